@@ -1,0 +1,5 @@
+#include "editor/PluginEditor.h"
+
+// Placeholder: filled in by the caption-label work.
+juce::String TamselAudioProcessorEditor::getTempoDivisionName (float) const { return {}; }
+juce::String TamselAudioProcessorEditor::formatFreeSpeed (float) const { return {}; }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/FadeRamp.h"
+#include "engine/RelaxedAtomic.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+// Moves one virtual sound source past the listener once per cycle while the host plays: level
+// envelope, pan law, distance and receding low-pass filters, a reverberant share and a pitch bend
+// from two modulated delay lines, with 10 ms fades at the joints of each cycle.
+//
+// Plain class, all public data: the processor writes the ten parameter fields (on whichever
+// thread changed a parameter) and the editor reads the cycle counter and length (message
+// thread) while the audio thread runs `process`. Those twelve fields are relaxed atomics.
+class MotionEngine
+{
+public:
+    using ModulatedDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+
+    static constexpr int numDivisions = 22;
+    static constexpr int numRamps = 12;
+    static constexpr int numFilters = 8;
+
+    // Indices into `ramps`: left at the even index, right at the odd one.
+    enum RampIndex
+    {
+        directFadeIn = 0,
+        directFadeOut = 2,
+        reverbFadeIn = 4,
+        reverbFadeOut = 6,
+        directRecedeFade = 8,
+        reverbRecedeFade = 10
+    };
+
+    // Indices into `filters`: left at the even index, right at the odd one.
+    enum FilterIndex
+    {
+        directDistanceFilter = 0,
+        directRecedeFilter = 2,
+        reverbDistanceFilter = 4,
+        reverbRecedeFilter = 6
+    };
+
+    MotionEngine();
+
+    void prepare (double newSampleRate, int blockSize, int numChannels);
+    void process (juce::AudioBuffer<float>& buffer, float hostBpm, bool hostPlaying);
+    void restartCycle();
+    void prepareFilters();
+
+    float sampleRate = 44100.0f;
+    float bpm = 120.0f;
+
+    // Parameter fields, written by the processor only.
+    RelaxedAtomic<float> angle { 45.0f };
+    RelaxedAtomic<int> divisionIndex { 16 };
+    RelaxedAtomic<float> speedFreeMs { 500.0f };
+    RelaxedAtomic<bool> speedSync { true };
+    RelaxedAtomic<float> vol { 50.0f };
+    RelaxedAtomic<float> pitch { 50.0f };
+    RelaxedAtomic<float> verb { 50.0f };
+    RelaxedAtomic<float> inputDb { 0.0f };
+    RelaxedAtomic<float> mix { 100.0f };
+    RelaxedAtomic<float> outputDb { 0.0f };
+
+    // Cycle clock, written on the audio thread and read by the editor.
+    RelaxedAtomic<int> cyclePeriod { 44100 };
+    RelaxedAtomic<int> cycleCounter { 0 };
+
+    FadeRamp ramps[numRamps];
+    juce::Reverb reverb;
+    juce::Reverb::Parameters reverbParams;
+    juce::AudioBuffer<float> wetBuffer;
+    juce::dsp::IIR::Filter<float> filters[numFilters];
+    ModulatedDelay directDelay;
+    ModulatedDelay reverbDelay;
+    float delayDepthSeconds = 0.1f;
+    float divisionBeats[numDivisions];
+};

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds the plug-in and shows it at work.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+build_dir=${TAMSEL_BUILD_DIR:-build}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+cmake --build "$build_dir" --parallel "$(nproc)"
+bundle="$build_dir/Tamsel_artefacts/Release/VST3/Tamsel.vst3"
+echo
+echo "Built the VST3 bundle: $bundle"
+echo "Install it for your DAW with:  mkdir -p ~/.vst3 && cp -r \"$bundle\" ~/.vst3/"

@@ -87,9 +87,13 @@ public:
 private:
     void initializeControls();
 
-    // Caption-label rules.
+    // Caption labels (CaptionLabels.cpp). initializeControls calls the two install functions
+    // for each slider and label right after its attachment exists.
+    void installSliderCallbacks (juce::Slider& slider);
+    void installLabelCallbacks (juce::Label& label);
     juce::String getTempoDivisionName (float value) const;
     juce::String formatFreeSpeed (float milliseconds) const;
+    // -- further caption-label helpers go here --
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;

@@ -87,6 +87,13 @@ public:
 private:
     void initializeControls();
 
+    // Shows the speed pair that the Sync switch selects (PluginEditor.cpp).
+    void applySpeedVisibility();
+
+    // Draws the skin from scaledSkin, made anew when the context's physical scale factor is not
+    // the one it was made for (AngleDisplay.cpp).
+    void drawSkin (juce::Graphics&);
+
     // Caption labels (CaptionLabels.cpp). initializeControls calls the two install functions
     // for each slider and label right after its attachment exists.
     void installSliderCallbacks (juce::Slider& slider);
@@ -94,6 +101,24 @@ private:
     juce::String getTempoDivisionName (float value) const;
     juce::String formatFreeSpeed (float milliseconds) const;
     // -- further caption-label helpers go here --
+    enum class CaptionLabel { angle, speedBpm, speedFree, vol, pitch, verb, input, mix, output };
+    struct CaptionFamilyMember;
+    static const CaptionFamilyMember& familyMember (CaptionLabel);
+    template <CaptionLabel> void installSliderCallbacksFor (juce::Slider&);
+    template <CaptionLabel> void installLabelCallbacksFor (juce::Label&);
+    juce::Label& labelOf (CaptionLabel);
+    float currentValue (CaptionLabel) const;
+    juce::String valueText (CaptionLabel, float value) const;
+    juce::String editorStartingText (CaptionLabel) const;
+    void showValueText (CaptionLabel);
+    void showValueTextWhileHeld (CaptionLabel);
+    void showCaption (CaptionLabel);
+    void fillEditorWithStartingText (CaptionLabel);
+    void applyTypedValue (CaptionLabel);
+    void applyTypedAngle();
+    void applyTypedTempoDivision();
+    void applyTypedFreeSpeed();
+    void setParameterValue (const juce::String& parameterID, float value);
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -122,6 +147,13 @@ private:
     SyncButtonLookAndFeel syncButtonLookAndFeel;
     BigLabelLookAndFeel bigLabelLookAndFeel;
     SmallLabelLookAndFeel smallLabelLookAndFeel;
+
+    // The skin as it is drawn: scaled once into the window's physical pixels, because scaling the
+    // 3200 x 2000 picture on every 8 ms repaint costs about half a core. Opaque, so RGB.
+    juce::Image scaledSkin;
+    float scaledSkinScale = 0.0f;       // physical scale factor scaledSkin was made for; 0: not yet
+    const void* skinData = nullptr;     // the embedded PNG (tests point it at data that fails to decode)
+    int skinDataSize = 0;
 
     // Lets the tests reach the controls the way a user would see them.
     friend struct EditorTestAccess;

@@ -1,25 +1,3 @@
+// FadeRamp is defined in its header, so that the engine's calls, several per channel and sample,
+// inline. This file keeps the header compiled on its own.
 #include "engine/FadeRamp.h"
-
-void FadeRamp::reset() noexcept
-{
-    counter = 0;
-    done = false;
-}
-
-float FadeRamp::next (float from, float to) noexcept
-{
-    if (done)
-        return to;
-
-    const int n = (int) (seconds * sampleRate);
-
-    if (counter >= n)
-    {
-        done = true;
-        return to;
-    }
-
-    const float t = (float) counter / (float) n;
-    ++counter;
-    return (1.0f - t) * from + t * to;
-}

@@ -6,6 +6,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 // Moves one virtual sound source past the listener once per cycle while the host plays: level
 // envelope, pan law, distance and receding low-pass filters, a reverberant share and a pitch bend
 // from two modulated delay lines, with 10 ms fades at the joints of each cycle.
@@ -77,4 +81,97 @@ public:
     ModulatedDelay reverbDelay;
     float delayDepthSeconds = 0.1f;
     float divisionBeats[numDivisions];
+
+private:
+    // Everything of one sample that is the same for all channels and both paths.
+    struct SampleFrame
+    {
+        bool approaching;            // approach half of the cycle, otherwise recede half
+        bool channel0DirectFadesOut; // fade-out test with the depth set at the previous sample
+        bool fadesOut;               // fade-out test with this sample's depth
+        float distance;              // d
+        float nearness;              // 1 - d
+        float gain;                  // level gain g
+        float panFactor;             // (1 - w) + w (1 - d)
+        int attenuatedSide;
+        float depthSeconds;          // this sample's delayDepthSeconds
+        float delaySamples;          // D
+        float reverbShare;           // U
+        bool bypassDelay;            // pitch below 0.5 %: the lines run but their outputs go unused
+    };
+
+    // Ramp and filter slots of one path, left side; the right side is the next index.
+    struct PathSlots
+    {
+        int fadeIn, fadeOut, recedeFade, recedeFilter, distanceFilter;
+    };
+
+    static constexpr PathSlots directSlots { directFadeIn, directFadeOut, directRecedeFade,
+                                             directRecedeFilter, directDistanceFilter };
+    static constexpr PathSlots reverbSlots { reverbFadeIn, reverbFadeOut, reverbRecedeFade,
+                                             reverbRecedeFilter, reverbDistanceFilter };
+
+    // A value worked out from one parameter field, kept until the field holds other bits.
+    template <typename Terms>
+    struct DerivedFromParameter
+    {
+        template <typename Make>
+        const Terms& get (float parameter, Make&& make) noexcept
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &parameter, sizeof bits);
+
+            if (! known || bits != parameterBits)
+            {
+                terms = make (parameter);
+                parameterBits = bits;
+                known = true;
+            }
+            return terms;
+        }
+
+        void forget() noexcept { known = false; }
+
+        Terms terms {};
+        std::uint32_t parameterBits = 0;
+        bool known = false;
+    };
+
+    struct DepthTerms
+    {
+        float pitchDepth;   // pitch / 100
+        float depthSeconds; // delayDepthSeconds
+        float delayScale;   // sampleRate × delayDepthSeconds
+    };
+
+    struct PanTerms
+    {
+        float weight;       // w
+        float unweighted;   // 1 - w
+        int sideAttenuatedApproaching;
+    };
+
+    DerivedFromParameter<float> levelTerms;   // (vol / 100) × -32
+    DerivedFromParameter<DepthTerms> depthTerms;
+    DerivedFromParameter<PanTerms> panTerms;
+    DerivedFromParameter<float> shareTerms;   // verb / 100
+
+    SampleFrame makeFrame (int counter, int period, float previousDepthSeconds) noexcept;
+    void resetRampsOfOtherHalf (bool approaching) noexcept;
+
+    static constexpr int framesPerRun = 64;
+    SampleFrame runFrames[framesPerRun];
+
+    void advanceClockOnly (int numSamples, float tempoKey, float hostBpm) noexcept;
+
+    template <int fixedChannels>
+    void processSamples (juce::AudioBuffer<float>& buffer, float tempoKey, float hostBpm) noexcept;
+
+    std::array<float, 2> filterStates[numFilters] {};
+    float runFilter (int index, float x) noexcept;
+
+    template <bool isDirect>
+    float processPath (int channel, float x, bool fadesOut, const SampleFrame& frame) noexcept;
+
+    static int cycleLengthFrom (float samples) noexcept;
 };

@@ -1,49 +1,336 @@
 #include "processor/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
-// Placeholder: filled in by the processor work.
+#include <cmath>
+
+namespace
+{
+    // The ten IDs in layout order: listener registration and removal go through them in this order.
+    const juce::String* const parameterIDsInLayoutOrder[] {
+        &ParameterIDs::angle, &ParameterIDs::speedBpm, &ParameterIDs::speedFree, &ParameterIDs::speedSync,
+        &ParameterIDs::vol,   &ParameterIDs::pitch,    &ParameterIDs::verb,      &ParameterIDs::input,
+        &ParameterIDs::mix,   &ParameterIDs::output
+    };
+
+    constexpr double tempoWithoutHost = 120.0;
+    const juce::Identifier stateType { "PARAMETERS" };
+    const juce::Identifier parameterType { "PARAM" };
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+
+    juce::StringArray divisionNames()
+    {
+        return { "1/64 T", "1/64", "1/64 D", "1/32 T", "1/32", "1/32 D", "1/16 T", "1/16",
+                 "1/16 D", "1/8 T",  "1/8",  "1/8 D",  "1/4 T",  "1/4",  "1/4 D",  "1/2 T",
+                 "1/2",    "1/2 D",  "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
+                                                          float minimum, float maximum, float interval,
+                                                          float skew, float defaultValue)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                            juce::NormalisableRange<float> { minimum, maximum, interval, skew },
+                                                            defaultValue, juce::AudioParameterFloatAttributes {});
+    }
+
+    // The gain of a decibel field, worked out again only when the field has changed since the last sample.
+    struct GainFromDecibels
+    {
+        float operator() (float decibels) noexcept
+        {
+            if (decibels != lastDecibels)
+            {
+                lastDecibels = decibels;
+                gain = juce::Decibels::decibelsToGain (decibels);
+            }
+            return gain;
+        }
+
+        float lastDecibels = 0.0f;
+        float gain = 1.0f;
+    };
+
+    // A tempo that is missing, not finite or not above 0 (also once narrowed to single precision,
+    // where a huge finite tempo becomes infinite) counts as no tempo.
+    float tempoFrom (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept
+    {
+        if (position.hasValue())
+        {
+            if (const auto hostBpm = position->getBpm(); hostBpm.hasValue())
+            {
+                const auto bpm = (float) *hostBpm;
+                if (std::isfinite (bpm) && bpm > 0.0f)
+                    return bpm;
+            }
+        }
+        return (float) tempoWithoutHost;
+    }
+
+    // Reads the framework's XML block (magic, length, text) as getXmlFromBinary does, with one
+    // difference: the text is decoded once into well-formed UTF-8 before it is parsed. The framework's
+    // number parsing and its XML writer read a malformed byte differently, so a value could otherwise
+    // be restored as one number and saved as another.
+    std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 xmlBlockMagic = 0x21324356; // "VC2!"
+
+        if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlBlockMagic)
+            return {};
+
+        const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (textLength <= 0)
+            return {};
+
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, textLength));
+        return juce::parseXML (juce::String (text.toUTF32()));
+    }
+}
+
 TamselAudioProcessor::TamselAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
+      apvts (*this, nullptr, stateType, createParameterLayout())
 {
+    for (auto* id : parameterIDsInLayoutOrder)
+        apvts.addParameterListener (*id, this);
 }
 
-TamselAudioProcessor::~TamselAudioProcessor() = default;
+TamselAudioProcessor::~TamselAudioProcessor()
+{
+    for (auto* id : parameterIDsInLayoutOrder)
+        apvts.removeParameterListener (*id, this);
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout TamselAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (auto* id : { &ParameterIDs::angle, &ParameterIDs::speedFree, &ParameterIDs::vol, &ParameterIDs::pitch,
-                      &ParameterIDs::verb, &ParameterIDs::input, &ParameterIDs::mix, &ParameterIDs::output })
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { *id, 1 }, *id, 0.0f, 100.0f, 0.0f));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIDs::speedBpm, 1 }, ParameterIDs::speedBpm, juce::StringArray { "1/2" }, 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::speedSync, 1 }, ParameterIDs::speedSync, true));
+
+    layout.add (makeFloat (ParameterIDs::angle, ParameterNames::angle, 0.0f, 360.0f, 1.0f, 1.0f, 45.0f),
+                std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIDs::speedBpm, 1 },
+                                                              ParameterNames::speedBpm, divisionNames(), 16,
+                                                              juce::AudioParameterChoiceAttributes {}),
+                makeFloat (ParameterIDs::speedFree, ParameterNames::speedFree, 200.0f, 10000.0f, 1.0f, 0.4f, 1000.0f),
+                std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::speedSync, 1 },
+                                                            ParameterNames::speedSync, true,
+                                                            juce::AudioParameterBoolAttributes {}),
+                makeFloat (ParameterIDs::vol, ParameterNames::vol, 0.0f, 100.0f, 0.01f, 1.0f, 50.0f),
+                makeFloat (ParameterIDs::pitch, ParameterNames::pitch, 0.0f, 100.0f, 0.01f, 1.0f, 50.0f),
+                makeFloat (ParameterIDs::verb, ParameterNames::verb, 0.0f, 100.0f, 0.01f, 1.0f, 50.0f),
+                makeFloat (ParameterIDs::input, ParameterNames::input, -12.0f, 12.0f, 0.01f, 1.0f, 0.0f),
+                makeFloat (ParameterIDs::mix, ParameterNames::mix, 0.0f, 100.0f, 0.01f, 1.0f, 100.0f),
+                makeFloat (ParameterIDs::output, ParameterNames::output, -12.0f, 12.0f, 0.01f, 1.0f, 0.0f));
+
     return layout;
 }
 
 const juce::String TamselAudioProcessor::getName() const { return "Tamsel"; }
-void TamselAudioProcessor::prepareToPlay (double sampleRate, int blockSize) { engine.prepare (sampleRate, blockSize, getTotalNumOutputChannels()); }
+
+void TamselAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
+    wetCopy.setSize (juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()),
+                     juce::jmax (0, maximumExpectedSamplesPerBlock));
+    updateParameters();
+}
+
 void TamselAudioProcessor::releaseResources() {}
-void TamselAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+
+void TamselAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputChannels = getTotalNumInputChannels();
+    const auto numOutputChannels = getTotalNumOutputChannels();
+    const auto numChannels = juce::jmin (numOutputChannels, buffer.getNumChannels());
+
+    for (auto channel = numInputChannels; channel < numChannels; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* hostPlayHead = getPlayHead())
+        position = hostPlayHead->getPosition();
+
+    const auto bpm = tempoFrom (position);
+
+    applyInputStage (buffer, numChannels);
+    wetCopy.makeCopyOf (buffer, true);
+
+    const auto hostPlaying = position.hasValue() && position->getIsPlaying();
+    engine.process (wetCopy, bpm, hostPlaying);
+
+    applyOutputStage (buffer, numChannels);
+}
+
+void TamselAudioProcessor::applyInputStage (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    GainFromDecibels inputGain;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            // One not-a-number sample would otherwise settle in the engine's filters, reverberator
+            // and delay lines and silence the instance until it is prepared again.
+            const auto sample = std::isnan (samples[i]) ? 0.0f : samples[i];
+            samples[i] = softClip (inputGain (engine.inputDb) * sample);
+        }
+    }
+}
+
+void TamselAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    GainFromDecibels outputGain;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        const auto* wet = wetCopy.getReadPointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto wetShare = engine.mix / 100.0f;
+            const auto blend = (1.0f - wetShare) * samples[i] + wetShare * wet[i];
+            samples[i] = softClip (outputGain (engine.outputDb) * blend);
+        }
+    }
+}
+
+float TamselAudioProcessor::softClip (float x) noexcept
+{
+    const auto limited = (double) juce::jlimit (-1.0f, 1.0f, x);
+    const auto bent = (float) (1.5 * limited - 0.5 * limited * limited * limited);
+    return juce::jlimit (-1.0f, 1.0f, bent);
+}
+
 double TamselAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool TamselAudioProcessor::acceptsMidi() const { return false; }
 bool TamselAudioProcessor::producesMidi() const { return false; }
 bool TamselAudioProcessor::isMidiEffect() const { return false; }
+
 juce::AudioProcessorEditor* TamselAudioProcessor::createEditor() { return new TamselAudioProcessorEditor (*this, apvts); }
 bool TamselAudioProcessor::hasEditor() const { return true; }
+
+// A single program. Hosts are shown a program list whenever there is one, so it carries a name.
 int TamselAudioProcessor::getNumPrograms() { return 1; }
 int TamselAudioProcessor::getCurrentProgram() { return 0; }
 void TamselAudioProcessor::setCurrentProgram (int) {}
 const juce::String TamselAudioProcessor::getProgramName (int index) { return index == 0 ? "Default" : ""; }
 void TamselAudioProcessor::changeProgramName (int, const juce::String&) {}
-void TamselAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TamselAudioProcessor::setStateInformation (const void*, int) {}
-bool TamselAudioProcessor::isBusesLayoutSupported (const BusesLayout&) const { return true; }
+
+void TamselAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TamselAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = parseStateBlob (data, sizeInBytes);
+
+    // The root tag matches in any mix of capitals (compared directly rather than through
+    // hasTagName, which asserts on a case-only difference).
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto restoredState = juce::ValueTree::fromXml (*xml);
+    keepFirstOfRepeatedAttributes (restoredState);
+    removeValuesThatAreNotNumbers (restoredState);
+    keepValuesOfParametersNotNamed (restoredState);
+    apvts.replaceState (restoredState);
+}
+
+// A parameter's child whose "id" or "value" appears twice would bind with the first and be saved
+// with the last, so that the saved state restores differently; only the first is kept.
+void TamselAudioProcessor::keepFirstOfRepeatedAttributes (juce::ValueTree& restoredState) const
+{
+    for (auto child : restoredState)
+    {
+        if (apvts.getParameter (child.getProperty (idProperty).toString()) == nullptr)
+            continue;
+
+        juce::NamedValueSet firstOfEach;
+        for (int i = 0; i < child.getNumProperties(); ++i)
+            if (const auto name = child.getPropertyName (i); ! firstOfEach.contains (name))
+                firstOfEach.set (name, child.getProperty (name));
+
+        if (firstOfEach.size() == child.getNumProperties())
+            continue;
+
+        child.removeAllProperties (nullptr);
+        for (const auto& property : firstOfEach)
+            child.setProperty (property.name, property.value, nullptr);
+    }
+}
+
+// A parameter's "value" that reads as not-a-number would make the parameter, and from it the
+// engine's cycle length, not-a-number. Without the attribute the parameter takes its default.
+void TamselAudioProcessor::removeValuesThatAreNotNumbers (juce::ValueTree& restoredState) const
+{
+    for (auto child : restoredState)
+    {
+        if (apvts.getParameter (child.getProperty (idProperty).toString()) == nullptr)
+            continue;
+
+        if (const auto* value = child.getPropertyPointer (valueProperty); value != nullptr && std::isnan ((double) *value))
+            child.removeProperty (valueProperty, nullptr);
+    }
+}
+
+// The parameter tree gives each parameter that the restored document does not name a new child
+// with only its "id", which would set that parameter to its default and, had it been at its
+// default already, leave it without a "value" in the next save. A child holding the parameter's
+// current value, appended here in ascending ID order as the tree would, keeps the value and saves it.
+void TamselAudioProcessor::keepValuesOfParametersNotNamed (juce::ValueTree& restoredState) const
+{
+    juce::StringArray unnamedIDs;
+    for (auto* id : parameterIDsInLayoutOrder)
+        if (! restoredState.getChildWithProperty (idProperty, *id).isValid())
+            unnamedIDs.add (*id);
+
+    unnamedIDs.sort (false);
+
+    for (const auto& id : unnamedIDs)
+    {
+        juce::ValueTree child { parameterType };
+        child.setProperty (idProperty, id, nullptr);
+        child.setProperty (valueProperty, apvts.getRawParameterValue (id)->load(), nullptr);
+        restoredState.appendChild (child, nullptr);
+    }
+}
+
+bool TamselAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
 void TamselAudioProcessor::parameterChanged (const juce::String&, float) { updateParameters(); }
-void TamselAudioProcessor::updateParameters() {}
-float TamselAudioProcessor::softClip (float x) noexcept { return x; }
+
+// Copies all ten current values, read from the tree, into the engine. Only the division index
+// (truncated) and the sync switch (non-zero is on) are converted; the consumers scale the rest.
+void TamselAudioProcessor::updateParameters()
+{
+    const auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id)->load(); };
+
+    engine.angle = raw (ParameterIDs::angle);
+    engine.divisionIndex = (int) raw (ParameterIDs::speedBpm);
+    engine.speedFreeMs = raw (ParameterIDs::speedFree);
+    engine.speedSync = raw (ParameterIDs::speedSync) != 0.0f;
+    engine.vol = raw (ParameterIDs::vol);
+    engine.pitch = raw (ParameterIDs::pitch);
+    engine.verb = raw (ParameterIDs::verb);
+    engine.inputDb = raw (ParameterIDs::input);
+    engine.mix = raw (ParameterIDs::mix);
+    engine.outputDb = raw (ParameterIDs::output);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// The plug-in's audio processor: owns the ten parameters and the motion engine, frames every block
+// with the input and output stages around the engine, and saves and restores the parameters.
 class TamselAudioProcessor : public juce::AudioProcessor,
                              public juce::AudioProcessorValueTreeState::Listener
 {
@@ -52,7 +54,8 @@ public:
         return juce::jlimit (0.0f, 1.0f, counter / period);
     }
 
-    // The cubic soft clipper of both gain stages.
+    // The cubic soft clipper of both gain stages: limits to ±1, bends by 1.5x - 0.5x³, limits again.
+    // A value that is not a number passes through unchanged; the input stage deals with those.
     static float softClip (float x) noexcept;
 
     juce::AudioProcessorValueTreeState apvts;
@@ -60,6 +63,15 @@ public:
 
 private:
     void updateParameters();
+    void applyInputStage (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    void applyOutputStage (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    void keepFirstOfRepeatedAttributes (juce::ValueTree& restoredState) const;
+    void removeValuesThatAreNotNumbers (juce::ValueTree& restoredState) const;
+    void keepValuesOfParametersNotNamed (juce::ValueTree& restoredState) const;
+
+    // The engine's working copy of each block, sized in prepareToPlay so that blocks up to the
+    // prepared size need no allocation on the audio thread.
+    juce::AudioBuffer<float> wetCopy;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamselAudioProcessor)
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What each fuzz target defines: libFuzzer's two entry points (FuzzReplay.cpp calls the second
+// without libFuzzer) and its starting inputs.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
+// A fuzz target's starting inputs. Each target's seed source defines makeFuzzSeeds: for the state
+// target, saved states of the kinds a host hands back (StateSeeds.cpp); for the processing target,
+// sessions of set-ups, parameter changes and blocks (ProcessFuzzTarget.cpp).
+struct FuzzSeed
+{
+    juce::String name;
+    juce::MemoryBlock blob;
+};
+
+std::vector<FuzzSeed> makeFuzzSeeds();

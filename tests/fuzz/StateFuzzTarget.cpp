@@ -1,0 +1,184 @@
+// Restores arbitrary bytes as the plug-in's state, the way a host hands back a damaged or foreign
+// project: every parameter must stay finite and inside its range, the engine must hold the restored
+// values and play them without a non-finite or out-of-range sample, and the state saved afterwards
+// must restore to the same values, both into the same instance and into a new one.
+//
+// Each input is tried twice: as given, and with its length field made to cover the rest of the
+// input, so that mutated documents are parsed whole instead of being cut at the old length.
+
+#include "tests/fuzz/FuzzTarget.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    [[noreturn]] void fail (const char* what, const juce::String& detail)
+    {
+        std::fprintf (stderr, "state fuzzer: %s: %s\n", what, detail.toRawUTF8());
+        std::abort();
+    }
+
+    struct FixedPlayHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            return info;
+        }
+    };
+
+    // A processor as an active host instance has it: prepared, with a playing transport.
+    struct ActiveProcessor
+    {
+        ActiveProcessor()
+        {
+            processor.setPlayHead (&playHead);
+            processor.prepareToPlay (44100.0, 64);
+        }
+
+        ~ActiveProcessor() { processor.setPlayHead (nullptr); }
+
+        FixedPlayHead playHead;
+        TamselAudioProcessor processor;
+    };
+
+    std::vector<float> rawValues (TamselAudioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values.push_back (processor.apvts.getRawParameterValue (ranged->paramID)->load());
+        return values;
+    }
+
+    void checkParameters (TamselAudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr)
+                fail ("parameter without a range", parameter->getName (64));
+
+            const auto raw = processor.apvts.getRawParameterValue (ranged->paramID)->load();
+            const auto& range = ranged->getNormalisableRange();
+            if (! std::isfinite (raw) || raw < range.start || raw > range.end)
+                fail ("raw value outside its range", ranged->paramID + " = " + juce::String (raw));
+
+            const auto normalised = parameter->getValue();
+            if (! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
+                fail ("normalised value outside 0..1", ranged->paramID + " = " + juce::String (normalised));
+        }
+    }
+
+    // The engine holds the tree's values, converted as the processor copies them.
+    void checkEngine (TamselAudioProcessor& processor)
+    {
+        auto raw = [&processor] (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); };
+        const auto& engine = processor.engine;
+        const bool same = engine.angle.load() == raw (ParameterIDs::angle)
+                       && engine.divisionIndex.load() == (int) raw (ParameterIDs::speedBpm)
+                       && engine.speedFreeMs.load() == raw (ParameterIDs::speedFree)
+                       && engine.speedSync.load() == (raw (ParameterIDs::speedSync) != 0.0f)
+                       && engine.vol.load() == raw (ParameterIDs::vol)
+                       && engine.pitch.load() == raw (ParameterIDs::pitch)
+                       && engine.verb.load() == raw (ParameterIDs::verb)
+                       && engine.inputDb.load() == raw (ParameterIDs::input)
+                       && engine.mix.load() == raw (ParameterIDs::mix)
+                       && engine.outputDb.load() == raw (ParameterIDs::output);
+        if (! same)
+            fail ("engine fields differ from the restored parameters", {});
+    }
+
+    void checkPlays (TamselAudioProcessor& processor)
+    {
+        juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), 64);
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (channel, i, std::sin (0.05f * (float) i));
+
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (const auto x = block.getSample (channel, i); ! std::isfinite (x) || std::abs (x) > 1.0f)
+                    fail ("output sample not finite or beyond full scale", juce::String (x));
+    }
+
+    // Which parameters differ, and the saved document, for a failure message.
+    juce::String describeDifference (TamselAudioProcessor& processor, const std::vector<float>& expected,
+                                     const juce::MemoryBlock& saved)
+    {
+        juce::String text;
+        const auto actual = rawValues (processor);
+        for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
+            if (actual[i] != expected[i])
+                text << processor.getParameters()[(int) i]->getName (32) << " " << expected[i] << " -> " << actual[i] << "; ";
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+            text << "saved: " << xml->toString (juce::XmlElement::TextFormat().singleLine());
+        return text;
+    }
+
+    void checkRestore (const void* data, size_t size)
+    {
+        ActiveProcessor first;
+        first.processor.setStateInformation (data, (int) size);
+        checkParameters (first.processor);
+        checkEngine (first.processor);
+        checkPlays (first.processor);
+
+        const auto restored = rawValues (first.processor);
+        juce::MemoryBlock saved;
+        first.processor.getStateInformation (saved);
+
+        first.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        if (rawValues (first.processor) != restored)
+            fail ("restoring its own saved state changed the instance", describeDifference (first.processor, restored, saved));
+
+        ActiveProcessor second;
+        second.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        checkParameters (second.processor);
+        if (rawValues (second.processor) != restored)
+            fail ("the saved state restores to other values in a new instance", describeDifference (second.processor, restored, saved));
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // Processors need JUCE's message manager and timer thread; the fuzzing thread acts as the
+    // host's message thread. libFuzzer ends the process through exit(), which destroys JUCE's own
+    // statics in an order that a shutdown from a static destructor could not survive, so JUCE
+    // stays up until the process ends.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    checkRestore (data, size);
+
+    if (size > 8)
+    {
+        std::vector<uint8_t> whole (data, data + size);
+        const auto length = (juce::uint32) (size - 8);
+        std::memcpy (whole.data() + 4, &length, sizeof (length)); // little-endian, as the blob stores it
+        checkRestore (whole.data(), whole.size());
+    }
+    return 0;
+}

@@ -197,6 +197,8 @@ namespace
        #endif
     }
 
+    // Memory of one engine at 48 kHz, stereo, 512-sample blocks: the object itself and all it
+    // allocates (delay lines, wetBuffer, the reverberator's buffers, filter coefficients).
     void engineMemory48kStereo (benchmark::State& state)
     {
         double bytesPerInstance = 0.0;

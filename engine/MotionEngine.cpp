@@ -33,13 +33,6 @@ namespace
     constexpr float twoPi = 6.2831855f;
 }
 
-// The per-sample loops run faster with every helper they call inlined into them.
-#if defined(__GNUC__)
- #define TAMSEL_INLINE_ALL_CALLS __attribute__ ((flatten))
-#else
- #define TAMSEL_INLINE_ALL_CALLS
-#endif
-
 MotionEngine::MotionEngine()
 {
     std::copy (std::begin (divisionLengthsInBeats), std::end (divisionLengthsInBeats), divisionBeats);
@@ -67,10 +60,12 @@ void MotionEngine::prepare (double newSampleRate, int blockSize, int numChannels
     for (auto& filter : filters)
         filter.reset();
 
-    for (auto& state : filterStates)
-        state = {};
-
     prepareFilters();
+
+    // A filter sizes its state for the order of its coefficients when it is reset; resetting again
+    // now that they are second-order keeps that allocation off the audio thread.
+    for (auto& filter : filters)
+        filter.reset();
 
     // The delay target never exceeds sampleRate × deepestDelaySeconds (pitch at 100 %), so each line
     // holds that many samples, rounded up, plus a little for float rounding. restartCycle clears the
@@ -134,7 +129,11 @@ void MotionEngine::restartCycle()
     reverbDelay.reset();
 }
 
-MotionEngine::SampleFrame MotionEngine::makeFrame (int counter, int period, float previousDepthSeconds) noexcept
+// The helpers of process below are inline: this file is compiled as position-independent code,
+// where GCC would not inline a function that another library could replace, and they run on
+// every sample.
+
+inline MotionEngine::SampleFrame MotionEngine::makeFrame (int counter, int period, float previousDepthSeconds) noexcept
 {
     SampleFrame frame;
 
@@ -194,7 +193,7 @@ MotionEngine::SampleFrame MotionEngine::makeFrame (int counter, int period, floa
     return frame;
 }
 
-void MotionEngine::resetRampsOfOtherHalf (bool approaching) noexcept
+inline void MotionEngine::resetRampsOfOtherHalf (bool approaching) noexcept
 {
     // The ramps that run in one half stand reset throughout the other.
     if (approaching)
@@ -215,23 +214,13 @@ void MotionEngine::resetRampsOfOtherHalf (bool approaching) noexcept
     }
 }
 
-// The second-order section of juce::dsp::IIR::Filter::processSample, the same float expressions in
-// the same order, on the coefficients of filters[index] and the state in filterStates[index].
-// processSample itself asks the coefficients for their order through an out-of-line call and
-// loops over that order on every sample: about a sixth of the engine's own work.
-float MotionEngine::runFilter (int index, float x) noexcept
+inline float MotionEngine::runFilter (int index, float x) noexcept
 {
-    jassert (filters[index].coefficients->getFilterOrder() == 2);
-    const float* c = filters[index].coefficients->getRawCoefficients();
-    auto& state = filterStates[index];
-    const float y = (c[0] * x) + state[0];
-    state[0] = (c[1] * x) - (c[3] * y) + state[1];
-    state[1] = (c[2] * x) - (c[4] * y);
-    return y;
+    return filters[index].processSample (x);
 }
 
 template <bool isDirect>
-float MotionEngine::processPath (int channel, float x, bool fadesOut, const SampleFrame& frame) noexcept
+inline float MotionEngine::processPath (int channel, float x, bool fadesOut, const SampleFrame& frame) noexcept
 {
     constexpr auto slots = isDirect ? directSlots : reverbSlots;
     auto& delayLine = isDirect ? directDelay : reverbDelay;
@@ -303,7 +292,7 @@ void MotionEngine::process (juce::AudioBuffer<float>& buffer, float hostBpm, boo
         processSamples<0> (buffer, tempoKey, hostBpm);
 }
 
-void MotionEngine::advanceClockOnly (int numSamples, float tempoKey, float hostBpm) noexcept
+inline void MotionEngine::advanceClockOnly (int numSamples, float tempoKey, float hostBpm) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -318,7 +307,7 @@ void MotionEngine::advanceClockOnly (int numSamples, float tempoKey, float hostB
 }
 
 template <int fixedChannels>
-TAMSEL_INLINE_ALL_CALLS void MotionEngine::processSamples (juce::AudioBuffer<float>& buffer, float tempoKey, float hostBpm) noexcept
+void MotionEngine::processSamples (juce::AudioBuffer<float>& buffer, float tempoKey, float hostBpm) noexcept
 {
     const int numChannels = fixedChannels > 0 ? fixedChannels : buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();

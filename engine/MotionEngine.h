@@ -100,17 +100,6 @@ private:
         bool bypassDelay;            // pitch below 0.5 %: the lines run but their outputs go unused
     };
 
-    // Ramp and filter slots of one path, left side; the right side is the next index.
-    struct PathSlots
-    {
-        int fadeIn, fadeOut, recedeFade, recedeFilter, distanceFilter;
-    };
-
-    static constexpr PathSlots directSlots { directFadeIn, directFadeOut, directRecedeFade,
-                                             directRecedeFilter, directDistanceFilter };
-    static constexpr PathSlots reverbSlots { reverbFadeIn, reverbFadeOut, reverbRecedeFade,
-                                             reverbRecedeFilter, reverbDistanceFilter };
-
     // A value worked out from one parameter field, kept until the field holds other bits.
     template <typename Terms>
     struct DerivedFromParameter
@@ -151,27 +140,36 @@ private:
         int sideAttenuatedApproaching;
     };
 
+    // Ramp and filter slots of one path, left side; the right side is the next index.
+    struct PathSlots
+    {
+        int fadeIn, fadeOut, recedeFade, recedeFilter, distanceFilter;
+    };
+
+    static constexpr PathSlots directSlots { directFadeIn, directFadeOut, directRecedeFade,
+                                             directRecedeFilter, directDistanceFilter };
+    static constexpr PathSlots reverbSlots { reverbFadeIn, reverbFadeOut, reverbRecedeFade,
+                                             reverbRecedeFilter, reverbDistanceFilter };
+
+    // A block goes in runs of at most this many samples: the per-sample values of a run first,
+    // then its channels.
+    static constexpr int framesPerRun = 64;
+
     DerivedFromParameter<float> levelTerms;   // (vol / 100) × -32
     DerivedFromParameter<DepthTerms> depthTerms;
     DerivedFromParameter<PanTerms> panTerms;
     DerivedFromParameter<float> shareTerms;   // verb / 100
-
-    SampleFrame makeFrame (int counter, int period, float previousDepthSeconds) noexcept;
-    void resetRampsOfOtherHalf (bool approaching) noexcept;
-
-    static constexpr int framesPerRun = 64;
     SampleFrame runFrames[framesPerRun];
 
+    static int cycleLengthFrom (float samples) noexcept;
+    SampleFrame makeFrame (int counter, int period, float previousDepthSeconds) noexcept;
+    void resetRampsOfOtherHalf (bool approaching) noexcept;
+    float runFilter (int index, float x) noexcept;
     void advanceClockOnly (int numSamples, float tempoKey, float hostBpm) noexcept;
 
     template <int fixedChannels>
     void processSamples (juce::AudioBuffer<float>& buffer, float tempoKey, float hostBpm) noexcept;
 
-    std::array<float, 2> filterStates[numFilters] {};
-    float runFilter (int index, float x) noexcept;
-
     template <bool isDirect>
     float processPath (int channel, float x, bool fadesOut, const SampleFrame& frame) noexcept;
-
-    static int cycleLengthFrom (float samples) noexcept;
 };

@@ -2,6 +2,7 @@
 #include "editor/PluginEditor.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -67,10 +68,38 @@ namespace
         return (float) tempoWithoutHost;
     }
 
-    // Reads the framework's XML block (magic, length, text) as getXmlFromBinary does, with one
-    // difference: the text is decoded once into well-formed UTF-8 before it is parsed. The framework's
-    // number parsing and its XML writer read a malformed byte differently, so a value could otherwise
-    // be restored as one number and saved as another.
+    // The text as the parser reads it, character by character, written anew as well-formed UTF-8.
+    // (The framework's own conversion, String::toUTF32, sizes its buffer by one reading of a
+    // malformed sequence and fills it by another, and so writes past its end.)
+    juce::String decodedOnce (const juce::String& text)
+    {
+        std::vector<juce::juce_wchar> characters;
+        for (auto reader = text.getCharPointer(); ! reader.isEmpty();)
+            characters.push_back (reader.getAndAdvance());
+        characters.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    }
+
+    // The framework's XML parser, its value-tree conversion and its element destructor each recurse
+    // once per level of nesting, so a document nested a few thousand levels deep (some 20 KB of a
+    // damaged project) overflows a 1 MB stack and takes the host down. Every element opens with a
+    // '<' that no '/' follows, so a text with at most this many of them nests no deeper; a saved
+    // state has twelve.
+    bool mayNestTooDeeply (const juce::String& text)
+    {
+        constexpr int maximumOpenings = 1000;
+        int openings = 0;
+        for (auto* c = text.toRawUTF8(); *c != 0; ++c)
+            if (c[0] == '<' && c[1] != '/' && ++openings > maximumOpenings)
+                return true;
+        return false;
+    }
+
+    // Reads the framework's XML block (magic, length, text) as getXmlFromBinary does, with two
+    // differences: the text is decoded once into well-formed UTF-8 before it is parsed (the
+    // framework's number parsing and its XML writer read a malformed byte differently, so a value
+    // could otherwise be restored as one number and saved as another), and a text that could nest
+    // too deeply for the parser is ignored.
     std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
     {
         constexpr juce::uint32 xmlBlockMagic = 0x21324356; // "VC2!"
@@ -82,8 +111,12 @@ namespace
         if (textLength <= 0)
             return {};
 
-        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, textLength));
-        return juce::parseXML (juce::String (text.toUTF32()));
+        const auto text = decodedOnce (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
+                                                               juce::jmin (sizeInBytes - 8, textLength)));
+        if (mayNestTooDeeply (text))
+            return {};
+
+        return juce::parseXML (text);
     }
 }
 

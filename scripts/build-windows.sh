@@ -25,7 +25,7 @@ deps_dir=$build_dir/deps
 prefix=$deps_dir/prefix
 jobs=$(nproc)
 
-"$root/scripts/setup-windows.sh"
+"$root/scripts/setup.sh"
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -129,9 +129,9 @@ build_deps() {
   jpeg_src=$(fetch_source libjpeg-turbo)
   cross_cmake "$jpeg_src" "$deps_dir/obj/libjpeg-turbo" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
-  # JUCE reads the library's internal header too (it defines JPEG_INTERNALS). Its own headers
-  # declare `boolean` inside a namespace, where the guard against rpcndr.h's global `boolean`
-  # would leave it undeclared: make the typedef unconditional.
+  # JUCE reads the library's internal header too (it defines JPEG_INTERNALS). It includes the
+  # headers inside a namespace and, under mingw, names that namespace's `boolean`, which jconfig.h
+  # would skip once windows.h (rpcndr.h) has declared a global one: make the typedef unconditional.
   cp "$jpeg_src/jpegint.h" "$prefix/include/"
   awk '
     /^#ifndef __RPCNDR_H__/ { held = $0; next }
@@ -146,7 +146,7 @@ build_deps() {
   cross_cmake "$png_src" "$deps_dir/obj/libpng" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_USE_STATIC_LIBS=ON
 
-  tr '\n' ' ' <"$deps_dir/versions" >"$stamp"
+  paste -sd ' ' "$deps_dir/versions" >"$stamp"
 }
 
 # GoogleTest for the checks, from the source that Debian's googletest package installs.

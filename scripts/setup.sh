@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Brings a Debian 12 machine to a working build: installs whatever of the toolchain, JUCE and the
-# libraries JUCE's Linux build links against is missing. Safe to run again; quick when nothing is
-# missing.
+# Brings a Debian 12 machine to a working build: installs whatever of the toolchain, JUCE, the
+# libraries JUCE's Linux build links against, the test tools (Xvfb, sanitizer runtimes) and the
+# Windows cross build (mingw-w64 with its zlib, Wine, dpkg-dev for Debian's source packages) is
+# missing. Safe to run again; quick when nothing is missing.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,9 @@ packages=(
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
   libgl-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libclang-rt-14-dev
+  dpkg-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev wine wine64 googletest
 )
 
 missing=()

@@ -68,7 +68,7 @@ fi
 
 # One Wine server and one set of Wine's own background processes for the whole run, started with
 # their output detached: they outlive each program, and must not hold this script's output open.
-[ -e "$WINEPREFIX/system.reg" ] || rm -rf "$WINEPREFIX"
+[ -e "$WINEPREFIX/system.reg" ] || { rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"; }
 wineserver -p >/dev/null 2>&1 </dev/null
 wineboot -i >/dev/null 2>&1 </dev/null
 phase "Wine ready on display ${DISPLAY:-none}"
@@ -100,13 +100,13 @@ compare_renders() { # name, channels, seconds, then tamsel-render options
   shift 3
   (
     cd "$compare_dir"
-    wine "$comparison" input "$name-input.wav" "$seconds" "$channels" &&
-      "$linux_dir/tools/render/tamsel-render" --plugin "$linux_bundle" --input "$name-input.wav" \
+    timeout 120 wine "$comparison" input "$name-input.wav" "$seconds" "$channels" &&
+      timeout 300 "$linux_dir/tools/render/tamsel-render" --plugin "$linux_bundle" --input "$name-input.wav" \
         --output "$name-linux.wav" "$@" >"$name-linux.log" &&
-      wine "$checks_dir/render/tamsel-render.exe" --plugin "$(windows_path "$win_bundle")" \
+      timeout 300 wine "$checks_dir/render/tamsel-render.exe" --plugin "$(windows_path "$win_bundle")" \
         --input "$name-input.wav" --output "$name-windows.wav" "$@" >"$name-windows.log" &&
       echo -n "test-windows: $name: " &&
-      wine "$comparison" compare "$name-linux.wav" "$name-windows.wav" "$tolerance"
+      timeout 120 wine "$comparison" compare "$name-linux.wav" "$name-windows.wav" "$tolerance"
   ) && passed=$((passed + 1)) || { echo "test-windows: $name: the renders differ or did not run"; failed=$((failed + 1)); }
 }
 

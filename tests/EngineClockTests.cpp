@@ -33,6 +33,12 @@ namespace
         int expected;
     };
 
+    void PrintTo (const CycleLengthCase& c, std::ostream* out)
+    {
+        *out << c.sampleRate << " Hz, " << (c.sync ? "division " : "free ") << (c.sync ? (double) c.division : (double) c.freeMs)
+             << ", " << c.bpm << " bpm";
+    }
+
     class CycleLength : public testing::TestWithParam<CycleLengthCase> {};
 
     TEST_P (CycleLength, RestartWorksOutTheLengthInWholeSamples)

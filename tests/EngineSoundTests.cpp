@@ -49,6 +49,8 @@ namespace
         int sideAttenuatedReceding;
     };
 
+    void PrintTo (const PanCase& c, std::ostream* out) { *out << "angle " << c.angle; }
+
     class PanLaw : public testing::TestWithParam<PanCase> {};
 
     TEST_P (PanLaw, AttenuatesOneSidePerHalfByTheWeightTimesTheDistance)
@@ -167,7 +169,7 @@ namespace
         EXPECT_NEAR (captured.values[0][1], 0.75f * 0.5f + 0.25f * reverbPathGain, 2.0e-3f);
     }
 
-    // The Part's delay target for a counter, worked out in double precision.
+    // The delay target D for a counter, worked out in double precision.
     double delayTarget (double rate, int counter, int cyclePeriod, double depthSeconds)
     {
         const double phase = ((double) counter / cyclePeriod + 0.25) * juce::MathConstants<double>::twoPi;

@@ -30,7 +30,7 @@ struct EngineSettings
     }
 };
 
-// A division and free-time setting whose cycle lasts exactly one second (sampleRate samples).
+// Free-running cycles of one second: sampleRate samples each.
 inline EngineSettings oneSecondCycles (EngineSettings settings = {})
 {
     settings.sync = false;
@@ -38,8 +38,8 @@ inline EngineSettings oneSecondCycles (EngineSettings settings = {})
     return settings;
 }
 
-// Prepares like the processor does: prepare, then the parameter values, then a restart so that
-// the first cycle also takes its length from them.
+// Prepares as the processor does (prepare, then the parameter values), then restarts the cycle so
+// that the first one already has the settings' length.
 inline void prepareEngine (MotionEngine& engine, double sampleRate, int numChannels,
                            const EngineSettings& settings, int blockSize = 512)
 {

@@ -18,6 +18,17 @@ namespace
         return blobOf (*xml);
     }
 
+    // The framework's block around a text that is not parsed here: magic, length, text, zero byte.
+    juce::MemoryBlock blobOfText (const juce::String& text)
+    {
+        juce::MemoryOutputStream blob;
+        blob.writeInt (0x21324356); // "VC2!"
+        blob.writeInt ((int) text.getNumBytesAsUTF8());
+        blob << text;
+        blob.writeByte (0);
+        return blob.getMemoryBlock();
+    }
+
     juce::MemoryBlock savedState (TamselAudioProcessor& processor)
     {
         juce::MemoryBlock blob;
@@ -89,6 +100,18 @@ std::vector<FuzzSeed> makeFuzzSeeds()
         R"(<PARAM id="output" value="-inf"/><PARAM id="angle" value="NaN"/></PARAMETERS>)") });
     seeds.push_back ({ "duplicates", blobOf (
         R"(<PARAMETERS><PARAM id="angle" value="10"/><PARAM id="angle" value="20"/><param id="vol" value="1"/></PARAMETERS>)") });
+
+    // Nested far deeper than any stack holds a recursive parse of: 700 KB of a damaged project.
+    {
+        juce::MemoryOutputStream deep;
+        deep << "<PARAMETERS>";
+        for (int level = 0; level < 100000; ++level)
+            deep << "<a>";
+        for (int level = 0; level < 100000; ++level)
+            deep << "</a>";
+        deep << "</PARAMETERS>";
+        seeds.push_back ({ "deeply-nested", blobOfText (deep.toString()) });
+    }
 
     auto truncated = defaultState;
     truncated.setSize (defaultState.getSize() / 2);

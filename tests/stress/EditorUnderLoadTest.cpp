@@ -35,6 +35,6 @@ TEST (EditorUnderLoad, OpensAndClosesAHundredTimesWhileProcessing)
     // Messages the closed editors posted must find nothing of theirs left behind.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     audio.stop();
-    EXPECT_TRUE (audio.allOutputFinite());
+    EXPECT_TRUE (audio.allOutputFiniteAndWithinFullScale());
     EXPECT_GT (audio.blocksProcessed(), 0);
 }

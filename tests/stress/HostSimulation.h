@@ -133,7 +133,7 @@ namespace HostSimulation
         }
 
         int blocksProcessed() const noexcept { return blocks.load(); }
-        bool allOutputFinite() const noexcept { return finite.load(); }
+        bool allOutputFiniteAndWithinFullScale() const noexcept { return finite.load(); }
 
     private:
         void run()

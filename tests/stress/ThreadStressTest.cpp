@@ -100,7 +100,7 @@ TEST (ThreadStress, AudioAutomationAndMessageThreadsTogetherLeaveAStateThatResto
         audio.stop();
         std::cout << "thread stress: " << audio.blocksProcessed() << " blocks, " << automation.rounds.load()
                   << " automation rounds, " << rounds << " state round trips, " << (rounds + 7) / 8 << " paints\n";
-        EXPECT_TRUE (audio.allOutputFinite());
+        EXPECT_TRUE (audio.allOutputFiniteAndWithinFullScale());
         EXPECT_GT (audio.blocksProcessed(), 0);
         EXPECT_GT (automation.rounds.load(), 0);
     }

@@ -197,6 +197,9 @@ namespace tamsel::render
             return false;
         }
 
+        // The host object outlives the module: unloading releases the plug-in's factory, which
+        // releases the host context it was given.
+        host::HostApplication hostApplication ("tamsel-render");
         host::Vst3Module module;
         if (! module.load (settings.bundlePath))
         {
@@ -204,7 +207,6 @@ namespace tamsel::render
             return false;
         }
 
-        host::HostApplication hostApplication ("tamsel-render");
         auto instance = host::PluginInstance::create (*module.factory(), hostApplication, error);
         if (instance == nullptr)
             return false;

@@ -84,14 +84,10 @@ namespace
         engine.prepare (48000.0, 512, 2);
         setDefaultParameters (engine);
 
+        // The engine holds the reverberator's settings it set in prepare.
         juce::Reverb reverb;
         reverb.setSampleRate (48000.0);
-        juce::Reverb::Parameters parameters;
-        parameters.roomSize = 0.8f;
-        parameters.damping = 0.1f;
-        parameters.wetLevel = 1.0f;
-        parameters.dryLevel = 0.0f;
-        reverb.setParameters (parameters);
+        reverb.setParameters (engine.reverbParams);
 
         NoiseBlocks source (2, 48000);
         juce::AudioBuffer<float> block (2, 512), reverbBlock (2, 512);

@@ -184,32 +184,46 @@ namespace
         return (n - whole == m ? 1.0 - fraction : 0.0) + (n - whole - 1 == m ? fraction : 0.0);
     }
 
+    // One-second cycles for following an impulse through the direct line: unpanned (angle 90),
+    // unit level (vol 0), no reverb share (verb 0) and the delay's whole depth, 0.05 s (pitch 100).
+    EngineSettings directPathAtFullDepth()
+    {
+        EngineSettings settings = oneSecondCycles();
+        settings.angle = 90.0f;
+        settings.vol = 0.0f;
+        settings.verb = 0.0f;
+        settings.pitch = 100.0f;
+        return settings;
+    }
+
+    const double delayTestRates[] { 44100.0, 96000.0, 352800.0 };
+
+    // A unit impulse at sample `at` on every channel, silence elsewhere.
+    SignalFunction impulseAt (int at)
+    {
+        return [at] (int n, int) { return n == at ? 1.0f : 0.0f; };
+    }
+
     // An impulse at the middle of a cycle enters the direct line unchanged (d = 0) and comes out
     // where the delay target says. Pop before set: channel 0 reads at the delay set at the previous
     // sample, channel 1 at the one channel 0 has just set.
     TEST (EngineSound, DelayedImpulseArrivesWhereTheDelayTargetSays)
     {
-        for (double rate : { 44100.0, 96000.0, 352800.0 })
+        for (double rate : delayTestRates)
         {
             SCOPED_TRACE (rate);
             const int cyclePeriod = (int) rate;
             const int middle = cyclePeriod / 2;
             const int end = middle + (int) (0.05 * rate) + 4;
 
-            EngineSettings settings = oneSecondCycles();
-            settings.angle = 90.0f;
-            settings.vol = 0.0f;
-            settings.verb = 0.0f;
-            settings.pitch = 100.0f;
-
             MotionEngine engine;
-            prepareEngine (engine, rate, 2, settings);
+            prepareEngine (engine, rate, 2, directPathAtFullDepth());
             ASSERT_EQ (engine.cyclePeriod, cyclePeriod);
 
             float peak = 0.0f;
             int mismatches = 0;
 
-            play (engine, 2, end, [middle] (int n, int) { return n == middle ? 1.0f : 0.0f; },
+            play (engine, 2, end, impulseAt (middle),
                   [&] (int n, int, const juce::AudioBuffer<float>& block, int i)
             {
                 if (n <= middle)
@@ -233,26 +247,20 @@ namespace
     // for 0.05 s there, and the line must hold it.
     TEST (EngineSound, DeepestDelayIsTheWholeDepth)
     {
-        for (double rate : { 44100.0, 96000.0, 352800.0 })
+        for (double rate : delayTestRates)
         {
             SCOPED_TRACE (rate);
             const int cyclePeriod = (int) rate;
             const int deepest = cyclePeriod / 4;
             const int pushedAt = deepest - (int) (0.05 * rate);
 
-            EngineSettings settings = oneSecondCycles();
-            settings.angle = 90.0f;
-            settings.vol = 0.0f;
-            settings.verb = 0.0f;
-            settings.pitch = 100.0f;
-
             MotionEngine engine;
-            prepareEngine (engine, rate, 2, settings);
+            prepareEngine (engine, rate, 2, directPathAtFullDepth());
 
             float peak = 0.0f;
             int peakAt = -1;
 
-            play (engine, 2, deepest + (int) (0.01 * rate), [pushedAt] (int n, int) { return n == pushedAt ? 1.0f : 0.0f; },
+            play (engine, 2, deepest + (int) (0.01 * rate), impulseAt (pushedAt),
                   [&] (int n, int, const juce::AudioBuffer<float>& block, int i)
             {
                 if (n > pushedAt && block.getSample (0, i) > peak)

@@ -1,9 +1,7 @@
 #include "HostTestSupport.h"
 
+#include "EditorViewChecks.h"
 #include "EditorWindowWin32.h"
-
-#include <algorithm>
-#include <cmath>
 
 using namespace Steinberg;
 using namespace tamsel;
@@ -12,29 +10,6 @@ using namespace tamsel::hosttest;
 namespace
 {
     using namespace std::chrono_literals;
-
-    struct Point
-    {
-        double x, y;
-    };
-
-    // Where the editor draws its angle line: the start point runs round a rhombus about the
-    // window's centre (399.625, 223.75), the end point is its mirror image.
-    const Point lineAt45[] { { 295.6875, 174.5 }, { 503.5625, 273.0 } };
-    const Point lineAt90[] { { 399.625, 125.25 }, { 399.625, 322.25 } };
-
-    int darkest (std::uint32_t pixel)
-    {
-        return std::min ({ int (pixel >> 16 & 0xFF), int (pixel >> 8 & 0xFF), int (pixel & 0xFF) });
-    }
-
-    double meanBrightness (const host::WindowPicture& shot)
-    {
-        double sum = 0.0;
-        for (const auto pixel : shot.pixels)
-            sum += (int (pixel >> 16 & 0xFF) + int (pixel >> 8 & 0xFF) + int (pixel & 0xFF)) / 3.0;
-        return shot.pixels.empty() ? 0.0 : sum / static_cast<double> (shot.pixels.size());
-    }
 
     // Runs the message loop until the editor has painted itself (no longer the black host
     // window), for at least a few hundred milliseconds. The framework paces its own repaints by
@@ -57,29 +32,6 @@ namespace
         return shot ? *shot : host::WindowPicture {};
     }
 
-    // Checks that a white line runs from a to b: at points along it (away from its ends, where
-    // the ring may sit) the brightest pixel within a pixel of the line is near white and clearly
-    // brighter than the picture a few pixels to the side.
-    void expectWhiteLine (const host::WindowPicture& shot, Point a, Point b)
-    {
-        ASSERT_EQ (shot.width, 800);
-        ASSERT_EQ (shot.height, 500);
-        const bool steep = std::abs (b.y - a.y) > std::abs (b.x - a.x);
-
-        for (const double t : { 0.1, 0.15, 0.2, 0.25, 0.3, 0.7, 0.75, 0.8, 0.85, 0.9 })
-        {
-            const auto x = static_cast<int> (std::lround (a.x + (b.x - a.x) * t));
-            const auto y = static_cast<int> (std::lround (a.y + (b.y - a.y) * t));
-            const auto at = [&] (int across) { return steep ? shot.at (x + across, y) : shot.at (x, y + across); };
-
-            const auto onLine = std::max ({ darkest (at (-1)), darkest (at (0)), darkest (at (1)) });
-            const auto beside = std::max (darkest (at (-6)), darkest (at (6)));
-
-            EXPECT_GE (onLine, 150) << "no white line at (" << x << ", " << y << ")";
-            EXPECT_GE (onLine - beside, 40) << "the line does not stand out at (" << x << ", " << y << ")";
-        }
-    }
-
     // The editor on a plain Win32 window of the test program, its HWND handed to the view.
     class EditorViewWin32 : public ::testing::Test
     {
@@ -97,18 +49,7 @@ namespace
 
 TEST_F (EditorViewWin32, ReportsAFixedSizeOf800By500OnAnHwnd)
 {
-    auto* view = instance->createView();
-    ASSERT_NE (view, nullptr);
-
-    EXPECT_EQ (view->isPlatformTypeSupported (kPlatformTypeHWND), kResultTrue);
-
-    ViewRect size;
-    ASSERT_EQ (view->getSize (&size), kResultTrue);
-    EXPECT_EQ (size.getWidth(), 800);
-    EXPECT_EQ (size.getHeight(), 500);
-    EXPECT_EQ (view->canResize(), kResultFalse);
-
-    EXPECT_EQ (view->release(), 0u) << "the host's reference is the last one";
+    expectFixedSizeView (instance->createView(), kPlatformTypeHWND);
 }
 
 TEST_F (EditorViewWin32, ShowsTheEditorWithTheAngleLine)

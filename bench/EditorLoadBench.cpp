@@ -2,7 +2,9 @@
 // paints as the 8 ms repaint timer spaces them, while the audio thread processes 128-sample blocks
 // at 48 kHz in real time and the host automates every parameter before each block (so every
 // control moves and every speed caption follows). Only the paint of the whole 800 x 500 window is
-// timed; budget_fraction is the mean paint time over the 8 ms between two repaints.
+// timed; budget_fraction is the mean paint time over the 8 ms between two repaints. The argument is
+// the time in milliseconds spent dispatching messages between two paints: 8 as the repaint timer
+// spaces them, 1 to show how much of the cost is caches gone cold in between.
 
 #include "tests/stress/HostSimulation.h"
 

@@ -80,13 +80,21 @@ namespace
         return juce::String (juce::CharPointer_UTF32 (characters.data()));
     }
 
-    // The framework's XML parser, its value-tree conversion and its element destructor each recurse
-    // once per level of nesting, so a document nested a few thousand levels deep (some 20 KB of a
-    // damaged project) overflows a 1 MB stack and takes the host down. Every element opens with a
-    // '<' that no '/' follows, so a text with at most this many of them nests no deeper; a saved
-    // state has twelve.
-    bool mayNestTooDeeply (const juce::String& text)
+    // Texts that the framework's XML parser would take the host down on, ignored as damaged states:
+    // - one that could nest too deeply: the parser, its value-tree conversion and its element
+    //   destructor each recurse once per level, so a few thousand levels (some 20 KB) overflow a
+    //   1 MB stack. Every element opens with a '<' that no '/' follows, so a text with at most 1,000
+    //   of those nests no deeper; a saved state has twelve.
+    // - one with a processing instruction after the XML declaration: inside an element, one that
+    //   text follows sends the parser into an endless loop. A saved state has none.
+    bool parserCannotSurvive (const juce::String& text)
     {
+        const auto trimmed = text.trimStart();
+        const auto afterDeclaration = trimmed.startsWith ("<?") ? trimmed.fromFirstOccurrenceOf ("?>", false, false)
+                                                                 : trimmed;
+        if (afterDeclaration.contains ("<?"))
+            return true;
+
         constexpr int maximumOpenings = 1000;
         int openings = 0;
         for (auto* c = text.toRawUTF8(); *c != 0; ++c)
@@ -98,8 +106,8 @@ namespace
     // Reads the framework's XML block (magic, length, text) as getXmlFromBinary does, with two
     // differences: the text is decoded once into well-formed UTF-8 before it is parsed (the
     // framework's number parsing and its XML writer read a malformed byte differently, so a value
-    // could otherwise be restored as one number and saved as another), and a text that could nest
-    // too deeply for the parser is ignored.
+    // could otherwise be restored as one number and saved as another), and a text that the parser
+    // could not survive is ignored.
     std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
     {
         constexpr juce::uint32 xmlBlockMagic = 0x21324356; // "VC2!"
@@ -113,7 +121,7 @@ namespace
 
         const auto text = decodedOnce (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
                                                                juce::jmin (sizeInBytes - 8, textLength)));
-        if (mayNestTooDeeply (text))
+        if (parserCannotSurvive (text))
             return {};
 
         return juce::parseXML (text);

@@ -276,7 +276,7 @@ template <typename CaptionLookAndFeel>
 class CaptionLookAndFeelTest : public testing::Test {};
 
 using CaptionLookAndFeels = testing::Types<Editor::BigLabelLookAndFeel, Editor::SmallLabelLookAndFeel>;
-TYPED_TEST_SUITE (CaptionLookAndFeelTest, CaptionLookAndFeels);
+TYPED_TEST_SUITE (CaptionLookAndFeelTest, CaptionLookAndFeels, testing::internal::DefaultNameGenerator);
 
 TYPED_TEST (CaptionLookAndFeelTest, WhiteCaptionOnNothingAndACentredEditor)
 {

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 
-
 namespace
 {
     constexpr int mutationsPerSeed = 150;
 
+    // Pieces of the saved state's text; to the processing target they are bytes like any other.
     const char* const tokens[] = { "PARAMETERS", "PARAM", " id=\"", " value=\"", "angle", "speedBpm",
                                    "speedSync", "nan", "-inf", "1e39", "<", "/>", "\"", "VC2!" };
 
@@ -49,6 +49,7 @@ namespace
 
 int main (int argc, char** argv)
 {
+    useNoDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
 
     int inputs = 0;

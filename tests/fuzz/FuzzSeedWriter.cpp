@@ -14,6 +14,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    useNoDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (! folder.createDirectory())

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 // What each fuzz target defines: libFuzzer's two entry points (FuzzReplay.cpp calls the second
@@ -21,3 +22,10 @@ struct FuzzSeed
 };
 
 std::vector<FuzzSeed> makeFuzzSeeds();
+
+// The fuzz programs draw nothing. Without DISPLAY, JUCE would try ":0.0", where an Xvfb of a test
+// running in parallel may answer and, when it goes, take this process with it.
+inline void useNoDisplay()
+{
+    setenv ("DISPLAY", ":-1", 1);
+}

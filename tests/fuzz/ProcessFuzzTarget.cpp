@@ -98,6 +98,7 @@ namespace
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // As in the state fuzzer: JUCE stays up until the process ends.
+    useNoDisplay();
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juce);
     return 0;

@@ -161,6 +161,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // host's message thread. libFuzzer ends the process through exit(), which destroys JUCE's own
     // statics in an order that a shutdown from a static destructor could not survive, so JUCE
     // stays up until the process ends.
+    useNoDisplay();
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juce);
     return 0;

@@ -3,6 +3,7 @@
 #if defined(__linux__)
  #include "XDisplayForTests.h"
 
+ #include <cstdlib>
  #include <string_view>
 
 namespace
@@ -31,6 +32,14 @@ namespace
 
 int main (int argc, char** argv)
 {
+   #if defined(__linux__)
+    // Without DISPLAY the plug-in's framework tries ":0.0", where the Xvfb of an editor test running
+    // in parallel may answer; when that test ends and takes its Xvfb down, Xlib ends this process
+    // too. No display, then, unless the machine names one or the editor tests start their own.
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":-1", 1);
+   #endif
+
     ::testing::InitGoogleTest (&argc, argv);
    #if defined(__linux__)
     ::testing::AddGlobalTestEnvironment (new EditorDisplayEnvironment());

@@ -195,7 +195,8 @@ inline MotionEngine::SampleFrame MotionEngine::makeFrame (int counter, int perio
 
 inline void MotionEngine::resetRampsOfOtherHalf (bool approaching) noexcept
 {
-    // The ramps that run in one half stand reset throughout the other.
+    // The ramps that run in one half stand reset throughout the other. They are not touched in
+    // that half, so one reset at the start of each run, which lies within one half, does.
     if (approaching)
     {
         for (int left : { directFadeOut, reverbFadeOut, directRecedeFade, reverbRecedeFade })
@@ -214,7 +215,13 @@ inline void MotionEngine::resetRampsOfOtherHalf (bool approaching) noexcept
     }
 }
 
-inline float MotionEngine::runFilter (int index, float x) noexcept
+// One sample through the framework's filter. Not its block call: that also rounds any state
+// below 1e-8 to zero at the end of each block, which processSample never does, so the output
+// would change. Running a whole run through one filter at a time was slower, too: each filter's
+// recursion is one long dependency chain, and sample by sample the chains of all filters overlap.
+// processSample is defined outside its class, so GCC's size limits keep it out of line; flatten
+// inlines it into this call, which saves a call on every filtered sample.
+[[gnu::flatten]] inline float MotionEngine::runFilter (int index, float x) noexcept
 {
     return filters[index].processSample (x);
 }
@@ -315,7 +322,8 @@ void MotionEngine::processSamples (juce::AudioBuffer<float>& buffer, float tempo
     auto* const* wet = wetBuffer.getArrayOfReadPointers();
 
     // The block goes in runs that end at the cycle's end at the latest, so that the wrap comes
-    // only at the start of a run: first the per-sample values of the whole run, then the channels.
+    // only at the start of a run, and where the receding half begins, so that a run lies within
+    // one half: first the per-sample values of the whole run, then the channels.
     for (int start = 0; start < numSamples;)
     {
         if (cycleCounter >= cyclePeriod)
@@ -323,7 +331,9 @@ void MotionEngine::processSamples (juce::AudioBuffer<float>& buffer, float tempo
 
         const int firstCounter = cycleCounter;
         const int period = cyclePeriod;
-        const int length = std::min ({ numSamples - start, framesPerRun, period - firstCounter });
+        const int recedeStart = (int) ((float) period * 0.5f); // as makeFrame tells the halves apart
+        const int runEnd = firstCounter < recedeStart ? recedeStart : period;
+        const int length = std::min ({ numSamples - start, framesPerRun, runEnd - firstCounter });
 
         for (int k = 0; k < length; ++k)
         {
@@ -334,11 +344,13 @@ void MotionEngine::processSamples (juce::AudioBuffer<float>& buffer, float tempo
             delayDepthSeconds = runFrames[k].depthSeconds;
         }
 
+        jassert (runFrames[0].approaching == runFrames[length - 1].approaching);
+        resetRampsOfOtherHalf (runFrames[0].approaching);
+
         for (int k = 0; k < length; ++k)
         {
             const auto& frame = runFrames[k];
             const int i = start + k;
-            resetRampsOfOtherHalf (frame.approaching);
 
             for (int channel = 0; channel < numChannels; ++channel)
             {

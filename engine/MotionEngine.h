@@ -151,8 +151,8 @@ private:
     static constexpr PathSlots reverbSlots { reverbFadeIn, reverbFadeOut, reverbRecedeFade,
                                              reverbRecedeFilter, reverbDistanceFilter };
 
-    // A block goes in runs of at most this many samples: the per-sample values of a run first,
-    // then its channels.
+    // A block goes in runs of at most this many samples, each within one half of one cycle: the
+    // per-sample values of a run first, then its channels.
     static constexpr int framesPerRun = 64;
 
     DerivedFromParameter<float> levelTerms;   // (vol / 100) × -32

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,4 +29,15 @@ std::vector<FuzzSeed> makeFuzzSeeds();
 inline void useNoDisplay()
 {
     setenv ("DISPLAY", ":-1", 1);
+}
+
+// Processors need JUCE's message manager and timer thread; the fuzzing thread acts as the host's
+// message thread. libFuzzer ends the process through exit(), which destroys JUCE's own statics in
+// an order that a shutdown from a static destructor could not survive, so JUCE stays up until the
+// process ends.
+inline void startJuceForTheWholeProcess()
+{
+    useNoDisplay();
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
 }

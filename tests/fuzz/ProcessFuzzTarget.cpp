@@ -45,15 +45,6 @@ namespace
         size_t size, position = 0;
     };
 
-    float cleaned (float x)
-    {
-        if (std::isnan (x) || std::fpclassify (x) == FP_SUBNORMAL)
-            return 0.0f;
-        if (std::isinf (x))
-            return x > 0.0f ? FLT_MAX : -FLT_MAX;
-        return x;
-    }
-
     [[noreturn]] void fail (const char* what, float value, int channel, int sample)
     {
         std::fprintf (stderr, "processing fuzzer: %s (%g) at channel %d, sample %d\n", what, (double) value, channel, sample);
@@ -97,10 +88,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // As in the state fuzzer: JUCE stays up until the process ends.
-    useNoDisplay();
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juce);
+    startJuceForTheWholeProcess();
     return 0;
 }
 
@@ -167,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                     {
                         const auto x = raw && ! input.exhausted() ? input.anyFloat() : noise.nextFloat() * 2.0f - 1.0f;
                         block.setSample (channel, i, x);
-                        twinBlock.setSample (channel, i, cleaned (x));
+                        twinBlock.setSample (channel, i, HostSimulation::cleaned (x));
                     }
                 }
 

@@ -157,13 +157,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Processors need JUCE's message manager and timer thread; the fuzzing thread acts as the
-    // host's message thread. libFuzzer ends the process through exit(), which destroys JUCE's own
-    // statics in an order that a shutdown from a static destructor could not survive, so JUCE
-    // stays up until the process ends.
-    useNoDisplay();
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juce);
+    startJuceForTheWholeProcess();
     return 0;
 }
 

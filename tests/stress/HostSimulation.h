@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -181,4 +182,15 @@ namespace HostSimulation
         std::atomic<bool> finite { true };
         std::thread thread;
     };
+
+    // A twin instance's input: every sample that the processor must treat as 0 (not-a-number,
+    // denormals) or as full scale (infinities) made so, for comparing outputs with a dirty input.
+    inline float cleaned (float x)
+    {
+        if (std::isnan (x) || std::fpclassify (x) == FP_SUBNORMAL)
+            return 0.0f;
+        if (std::isinf (x))
+            return x > 0.0f ? FLT_MAX : -FLT_MAX;
+        return x;
+    }
 }

@@ -28,16 +28,6 @@ namespace
     // What a host may hand over as one block's input.
     enum class Input { silence, noise, loudNoise, sine, denormals, dirty, numKinds };
 
-    // The twin's input: every sample the processor must treat as 0 or as full scale made so.
-    float cleaned (float x)
-    {
-        if (std::isnan (x) || std::fpclassify (x) == FP_SUBNORMAL)
-            return 0.0f;
-        if (std::isinf (x))
-            return x > 0.0f ? FLT_MAX : -FLT_MAX;
-        return x;
-    }
-
     struct Sweep
     {
         explicit Sweep (unsigned seed) : random (seed) {}
@@ -224,7 +214,7 @@ TEST (ProcessingSweep, ExtremeSetUpsGiveFiniteFullScaleOutputThatIgnoresBadSampl
             sweep.fill (block, kind);
             for (int channel = 0; channel < channels; ++channel)
                 for (int i = 0; i < size; ++i)
-                    twinBlock.setSample (channel, i, cleaned (block.getSample (channel, i)));
+                    twinBlock.setSample (channel, i, HostSimulation::cleaned (block.getSample (channel, i)));
 
             dirty.processor.processBlock (block, midi);
             twin.processor.processBlock (twinBlock, midi);

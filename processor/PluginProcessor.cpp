@@ -357,20 +357,29 @@ void TamselAudioProcessor::parameterChanged (const juce::String&, float) { updat
 
 // Copies all ten current values, read from the tree, into the engine. Only the division index
 // (truncated) and the sync switch (non-zero is on) are converted; the consumers scale the rest.
+// A value that is not a number (the framework's float parameters pass a host's not-a-number
+// normalised value on unchanged) leaves its field as it was: in the engine it would settle in the
+// filters for good.
 void TamselAudioProcessor::updateParameters()
 {
-    const auto raw = [this] (const juce::String& id) { return apvts.getRawParameterValue (id)->load(); };
+    const auto copy = [this] (const juce::String& id, auto& field, auto convert)
+    {
+        const auto value = apvts.getRawParameterValue (id)->load();
+        if (! std::isnan (value))
+            field = convert (value);
+    };
+    const auto unchanged = [] (float value) { return value; };
 
-    engine.angle = raw (ParameterIDs::angle);
-    engine.divisionIndex = (int) raw (ParameterIDs::speedBpm);
-    engine.speedFreeMs = raw (ParameterIDs::speedFree);
-    engine.speedSync = raw (ParameterIDs::speedSync) != 0.0f;
-    engine.vol = raw (ParameterIDs::vol);
-    engine.pitch = raw (ParameterIDs::pitch);
-    engine.verb = raw (ParameterIDs::verb);
-    engine.inputDb = raw (ParameterIDs::input);
-    engine.mix = raw (ParameterIDs::mix);
-    engine.outputDb = raw (ParameterIDs::output);
+    copy (ParameterIDs::angle, engine.angle, unchanged);
+    copy (ParameterIDs::speedBpm, engine.divisionIndex, [] (float value) { return (int) value; });
+    copy (ParameterIDs::speedFree, engine.speedFreeMs, unchanged);
+    copy (ParameterIDs::speedSync, engine.speedSync, [] (float value) { return value != 0.0f; });
+    copy (ParameterIDs::vol, engine.vol, unchanged);
+    copy (ParameterIDs::pitch, engine.pitch, unchanged);
+    copy (ParameterIDs::verb, engine.verb, unchanged);
+    copy (ParameterIDs::input, engine.inputDb, unchanged);
+    copy (ParameterIDs::mix, engine.mix, unchanged);
+    copy (ParameterIDs::output, engine.outputDb, unchanged);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -54,6 +54,12 @@ namespace
         return passesZeroTest (value) ? juce::String ("0 dB") : numberText (value, 2) + " dB";
     }
 
+    // Reads the number at the start of a typed text; whatever follows it is ignored.
+    float readNumber (const juce::String& text)
+    {
+        return text.getFloatValue();
+    }
+
     // Reads the number at the start of a typed free speed, as getFloatValue does. The label writes
     // 1000 ms and more in seconds, so a number followed (after optional spaces) by "s" is read as
     // seconds; "ms" or anything else leaves it in milliseconds.
@@ -168,11 +174,11 @@ void Editor::installLabelCallbacksFor (juce::Label& label)
     label.onEditorShow = [this] { fillEditorWithStartingText (which); };
 
     if constexpr (which == CaptionLabel::angle)
-        label.onEditorHide = [this] { applyTypedAngle(); };
+        label.onEditorHide = [this] { applyTypedNumberOnClose (which, readNumber); };
     else if constexpr (which == CaptionLabel::speedBpm)
         label.onEditorHide = [this] { applyTypedTempoDivision(); };
     else if constexpr (which == CaptionLabel::speedFree)
-        label.onEditorHide = [this] { applyTypedFreeSpeed(); };
+        label.onEditorHide = [this] { applyTypedNumberOnClose (which, readMilliseconds); };
     else
         label.onTextChange = [this] { applyTypedValue (which); };
 }
@@ -324,26 +330,30 @@ void Editor::applyTypedValue (CaptionLabel which)
     showText (label, member.caption);
 }
 
-void Editor::applyTypedAngle()
+// The angle and free-speed labels apply a typed number when their editor closes with a commit,
+// and then show that number (not the snapped value) in their unit.
+void Editor::applyTypedNumberOnClose (CaptionLabel which, float (*readTypedNumber) (const juce::String&))
 {
-    if (takeClosedWithoutCommitMark (angleLabel))
+    auto& label = labelOf (which);
+
+    if (takeClosedWithoutCommitMark (label))
         return;
 
-    const auto typed = angleLabel.getText();
+    const auto typed = label.getText();
 
-    if (typed == "ANGLE")
+    if (typed == familyMember (which).caption)
         return;
 
-    const auto value = typed.getFloatValue();
+    const auto value = readTypedNumber (typed);
 
     if (std::isnan (value))
     {
-        showText (angleLabel, formatDegrees (currentValue (CaptionLabel::angle)));
+        showText (label, valueText (which, currentValue (which)));
         return;
     }
 
-    setParameterValue (ParameterIDs::angle, value);
-    showText (angleLabel, formatDegrees (value)); // the typed number, not the snapped value
+    setParameterValue (familyMember (which).parameterID, value);
+    showText (label, valueText (which, value));
 }
 
 void Editor::applyTypedTempoDivision()
@@ -367,28 +377,6 @@ void Editor::applyTypedTempoDivision()
 
     // No match, or no commit: the parameter stays, the label names the current division.
     showText (speedBpmLabel, getTempoDivisionName (currentValue (CaptionLabel::speedBpm)));
-}
-
-void Editor::applyTypedFreeSpeed()
-{
-    if (takeClosedWithoutCommitMark (speedFreeLabel))
-        return;
-
-    const auto typed = speedFreeLabel.getText();
-
-    if (typed == "SPEED")
-        return;
-
-    const auto milliseconds = readMilliseconds (typed);
-
-    if (std::isnan (milliseconds))
-    {
-        showText (speedFreeLabel, formatFreeSpeed (currentValue (CaptionLabel::speedFree)));
-        return;
-    }
-
-    setParameterValue (ParameterIDs::speedFree, milliseconds);
-    showText (speedFreeLabel, formatFreeSpeed (milliseconds)); // the typed number, not the snapped value
 }
 
 // Snaps to the range's step, clamps into the range and tells the host; no gesture around it.

@@ -115,9 +115,8 @@ private:
     void showCaption (CaptionLabel);
     void fillEditorWithStartingText (CaptionLabel);
     void applyTypedValue (CaptionLabel);
-    void applyTypedAngle();
+    void applyTypedNumberOnClose (CaptionLabel, float (*readTypedNumber) (const juce::String&));
     void applyTypedTempoDivision();
-    void applyTypedFreeSpeed();
     void setParameterValue (const juce::String& parameterID, float value);
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

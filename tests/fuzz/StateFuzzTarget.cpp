@@ -8,6 +8,7 @@
 
 #include "tests/fuzz/FuzzTarget.h"
 #include "processor/PluginProcessor.h"
+#include "tests/stress/HostSimulation.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,17 +28,6 @@ namespace
         std::abort();
     }
 
-    struct FixedPlayHead final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
-
     // A processor as an active host instance has it: prepared, with a playing transport.
     struct ActiveProcessor
     {
@@ -49,7 +39,7 @@ namespace
 
         ~ActiveProcessor() { processor.setPlayHead (nullptr); }
 
-        FixedPlayHead playHead;
+        HostSimulation::PlayHead playHead; // playing at 120 bpm
         TamselAudioProcessor processor;
     };
 

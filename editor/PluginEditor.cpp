@@ -68,6 +68,7 @@ void TamselAudioProcessorEditor::initializeControls()
         slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (slider);
         attachment = std::make_unique<SliderAttachment> (apvts, parameterID, slider);
+        slider.setValue (attachedValue (parameterID), juce::dontSendNotification);
         installSliderCallbacks (slider);
     };
 
@@ -118,6 +119,7 @@ void TamselAudioProcessorEditor::initializeControls()
     syncButton.setToggleable (true);
     addAndMakeVisible (syncButton);
     speedSyncAttachment = std::make_unique<ButtonAttachment> (apvts, ParameterIDs::speedSync, syncButton);
+    syncButton.setToggleState (attachedValue (ParameterIDs::speedSync) >= 0.5f, juce::dontSendNotification);
     applySpeedVisibility();
     syncButton.onStateChange = [this] { applySpeedVisibility(); };
 
@@ -138,6 +140,18 @@ void TamselAudioProcessorEditor::initializeControls()
 
     setUpHorizontalSlider (outputSlider, ParameterIDs::output, outputAttachment);
     setUpLabel (outputLabel, "OUT", sliderCaptionFont, bigLabelLookAndFeel);
+}
+
+// An attachment gives its control the parameter's value at once only when it is made on the
+// message thread. A Linux host builds the editor on its own thread before it attaches its run loop,
+// while the framework's own thread is still the message thread: the attachment's first update
+// then comes later, from that thread, after the callbacks are installed, and would run them (a
+// speed label would open on a value instead of its caption). initializeControls gives each control
+// this same value at once, without notification, so that the later update finds nothing to change.
+float TamselAudioProcessorEditor::attachedValue (const juce::String& parameterID) const
+{
+    const auto& parameter = *apvts.getParameter (parameterID);
+    return parameter.convertFrom0to1 (parameter.getValue());
 }
 
 void TamselAudioProcessorEditor::applySpeedVisibility()

@@ -90,6 +90,9 @@ private:
     // Shows the speed pair that the Sync switch selects (PluginEditor.cpp).
     void applySpeedVisibility();
 
+    // The value that a parameter's attachment gives its control (PluginEditor.cpp).
+    float attachedValue (const juce::String& parameterID) const;
+
     // Draws the skin from scaledSkin, made anew when the context's physical scale factor is not
     // the one it was made for (AngleDisplay.cpp).
     void drawSkin (juce::Graphics&);
@@ -100,7 +103,6 @@ private:
     void installLabelCallbacks (juce::Label& label);
     juce::String getTempoDivisionName (float value) const;
     juce::String formatFreeSpeed (float milliseconds) const;
-    // -- further caption-label helpers go here --
     enum class CaptionLabel { angle, speedBpm, speedFree, vol, pitch, verb, input, mix, output };
     struct CaptionFamilyMember;
     static const CaptionFamilyMember& familyMember (CaptionLabel);

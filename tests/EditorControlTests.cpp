@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 // The nineteen controls: their set-up, layout, bindings to the parameters, and the Sync switch's
@@ -279,6 +280,42 @@ TEST (EditorControls, SpeedSyncAutomatedOnAnotherThreadReachesThePairOnTheMessag
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     expectPairFollowsSwitch (p.access, false);
+}
+
+TEST (EditorControls, BuiltOffTheMessageThreadOpensOnCaptionsWithEveryControlAtItsValue)
+{
+    // A Linux host builds the view on its own thread, holding the message manager's lock, while
+    // the framework's own thread is the message thread: the attachments' first updates reach the
+    // controls only afterwards, once that thread dispatches again. Here the test thread is the
+    // message thread and dispatches while another thread builds the editor.
+    for (const auto synced : { true, false })
+    {
+        SCOPED_TRACE (synced ? "synced" : "free");
+        TamselAudioProcessor processor;
+        setParameter (processor, ParameterIDs::speedSync, synced ? 1.0f : 0.0f);
+        for (const auto& c : sliderCases)
+            setParameter (processor, c.parameterID, c.someValue);
+
+        std::unique_ptr<TamselAudioProcessorEditor> editor;
+        std::atomic<bool> built { false };
+        std::thread hostThread ([&]
+        {
+            const juce::MessageManagerLock lock;
+            editor.reset (dynamic_cast<TamselAudioProcessorEditor*> (processor.createEditor()));
+            built = true;
+        });
+        while (! built)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        hostThread.join();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        EditorTestAccess a (*editor);
+        for (const auto& c : labelCases)
+            EXPECT_EQ (c.label (a).getText(), juce::String (c.caption)) << c.name;
+        for (const auto& c : sliderCases)
+            EXPECT_NEAR (c.slider (a).getValue(), c.someValue, 1.0e-3) << c.name;
+        expectPairFollowsSwitch (a, synced);
+    }
 }
 
 TEST (EditorControls, TheHiddenSpeedKnobKeepsFollowingItsParameter)

@@ -1,4 +1,6 @@
-// Paints the editor as a host would show it and writes the picture as a PNG (docs/editor.png):
+// Paints the editor as a host would show it and writes the picture as a PNG (docs/editor.png), or
+// as a binary PPM when the name ends in ".ppm" (the host-level tests compare their screenshots
+// with it):
 //
 //   TamselEditorSnapshot docs/editor.png
 //
@@ -8,11 +10,32 @@
 
 #include <iostream>
 
+namespace
+{
+    bool writePpm (const juce::Image& picture, juce::OutputStream& stream)
+    {
+        const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
+        stream << "P6\n" << picture.getWidth() << " " << picture.getHeight() << "\n255\n";
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+        {
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto colour = pixels.getPixelColour (x, y);
+                const char rgb[] { (char) colour.getRed(), (char) colour.getGreen(), (char) colour.getBlue() };
+                if (! stream.write (rgb, sizeof (rgb)))
+                    return false;
+            }
+        }
+        return true;
+    }
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::cerr << "usage: TamselEditorSnapshot <output.png>\n";
+        std::cerr << "usage: TamselEditorSnapshot <output.png | output.ppm>\n";
         return 2;
     }
 
@@ -28,7 +51,9 @@ int main (int argc, char** argv)
     const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     output.deleteFile();
     juce::FileOutputStream stream (output);
-    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, stream))
+    const auto written = output.hasFileExtension ("ppm") ? writePpm (picture, stream)
+                                                         : juce::PNGImageFormat().writeImageToStream (picture, stream);
+    if (! stream.openedOk() || ! written || ! stream.getStatus().wasOk())
     {
         std::cerr << "could not write " << output.getFullPathName() << "\n";
         return 1;

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "HostTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <pluginterfaces/gui/iplugview.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 // Checks on the editor's view and on pictures of it that a host window took, the same on every
 // platform. A picture is anything with width, height, pixels (0xRRGGBB, row by row) and at (x, y):
@@ -82,5 +88,108 @@ namespace tamsel::hosttest
             EXPECT_GE (onLine, 150) << "no white line at (" << x << ", " << y << ")";
             EXPECT_GE (onLine - beside, 40) << "the line does not stand out at (" << x << ", " << y << ")";
         }
+    }
+
+    // A picture read from a binary PPM file (P6, 8 bits a channel), as TamselEditorSnapshot writes
+    // the editor that it painted in-process.
+    struct ReferencePicture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+
+        std::uint32_t at (int x, int y) const { return pixels[static_cast<std::size_t> (y * width + x)]; }
+    };
+
+    inline std::optional<ReferencePicture> readPpm (const std::string& path)
+    {
+        auto* file = std::fopen (path.c_str(), "rb");
+        if (file == nullptr)
+            return std::nullopt;
+
+        ReferencePicture picture;
+        int maximum = 0;
+        const bool header = std::fscanf (file, "P6 %d %d %d", &picture.width, &picture.height, &maximum) == 3
+                         && maximum == 255 && picture.width > 0 && picture.height > 0 && std::fgetc (file) == '\n';
+        std::vector<unsigned char> rgb (header ? static_cast<std::size_t> (picture.width * picture.height * 3) : 0);
+        const bool complete = header && std::fread (rgb.data(), 1, rgb.size(), file) == rgb.size();
+        std::fclose (file);
+        if (! complete)
+            return std::nullopt;
+
+        for (std::size_t i = 0; i < rgb.size(); i += 3)
+            picture.pixels.push_back (std::uint32_t (rgb[i]) << 16 | std::uint32_t (rgb[i + 1]) << 8 | rgb[i + 2]);
+        return picture;
+    }
+
+    struct Area
+    {
+        int x, y, width, height;
+    };
+
+    // Where the speed knob's caption stands; the tempo-division and the free-speed label share it.
+    constexpr Area speedCaption { 645, 275, 100, 20 };
+
+    // Expects an area of a host's picture to show what the same area of the reference shows: at
+    // most a few of its pixels may differ by more than a little in any channel (text drawn another
+    // way, "1/2" or "1.00 s" instead of "SPEED", differs in hundreds).
+    template <typename Picture>
+    void expectAreaAsInReference (const Picture& shot, const ReferencePicture& reference, Area area, const std::string& when)
+    {
+        ASSERT_EQ (shot.width, reference.width) << when;
+        ASSERT_EQ (shot.height, reference.height) << when;
+
+        const auto channelDifference = [] (std::uint32_t a, std::uint32_t b)
+        {
+            int largest = 0;
+            for (int shift = 0; shift <= 16; shift += 8)
+                largest = std::max (largest, std::abs (int (a >> shift & 0xFF) - int (b >> shift & 0xFF)));
+            return largest;
+        };
+
+        int differing = 0;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x)
+                if (channelDifference (shot.at (x, y), reference.at (x, y)) > 48)
+                    ++differing;
+
+        EXPECT_LE (differing, area.width * area.height / 100)
+            << when << ": " << differing << " pixels of the area at (" << area.x << ", " << area.y
+            << ") differ from the editor painted in-process";
+    }
+
+    // The editor's captions as a host shows them when it creates the view before it attaches it
+    // (on Linux, before the host's run loop is known to the plug-in): the speed caption reads
+    // "SPEED" when the window opens, after the host switches Sync off, and when the window is
+    // closed and opened again. attach (view) attaches a new view to the host's window, show ()
+    // runs the host until the editor has painted and returns the window's picture, and remove ()
+    // takes the view out of the window.
+    template <typename Attach, typename Show, typename Remove>
+    void expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (host::PluginInstance& instance, Attach&& attach,
+                                                          Show&& show, Remove&& remove)
+    {
+        const auto referencePath = editorReferencePath();
+        const auto reference = readPpm (referencePath);
+        ASSERT_TRUE (reference.has_value()) << "no picture of the editor painted in-process at \"" << referencePath
+                                            << "\" (TamselEditorSnapshot writes it; TAMSEL_EDITOR_REFERENCE names it)";
+
+        auto* view = instance.createView();
+        ASSERT_NE (view, nullptr);
+        ASSERT_TRUE (attach (*view));
+        expectAreaAsInReference (show(), *reference, speedCaption, "when the window opens");
+
+        instance.controller().setParamNormalized (vst3IdFor ("speedSync"), 0.0);
+        expectAreaAsInReference (show(), *reference, speedCaption, "after the host switches Sync off");
+
+        remove();
+        EXPECT_EQ (view->release(), 0u);
+
+        view = instance.createView();
+        ASSERT_NE (view, nullptr);
+        ASSERT_TRUE (attach (*view));
+        expectAreaAsInReference (show(), *reference, speedCaption, "when the window opens again");
+
+        remove();
+        EXPECT_EQ (view->release(), 0u);
     }
 }

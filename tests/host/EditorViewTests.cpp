@@ -80,6 +80,18 @@ TEST_F (EditorView, ShowsTheEditorWithTheAngleLine)
     EXPECT_EQ (view->release(), 0u);
 }
 
+TEST_F (EditorView, ShowsTheSpeedCaptionAtOpenAfterSyncOffAndOnReopen)
+{
+    host::EditorWindow window;
+    ASSERT_TRUE (window.isOpen()) << window.error();
+
+    expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (
+        *instance,
+        [&] (IPlugView& view) { return window.attach (view); },
+        [&] { return showFor (window); },
+        [&] { window.remove(); });
+}
+
 TEST_F (EditorView, ReattachesManyTimesWithoutLeavingAnythingBehind)
 {
     host::EditorWindow window;

@@ -22,6 +22,17 @@ namespace tamsel::hosttest
         return TAMSEL_BUNDLE_PATH;
     }
 
+    std::string editorReferencePath()
+    {
+        if (const char* fromEnvironment = std::getenv ("TAMSEL_EDITOR_REFERENCE"); fromEnvironment != nullptr && *fromEnvironment != 0)
+            return fromEnvironment;
+       #ifdef TAMSEL_EDITOR_REFERENCE_PATH
+        return TAMSEL_EDITOR_REFERENCE_PATH;
+       #else
+        return {};
+       #endif
+    }
+
     host::HostApplication& sharedHost()
     {
         static host::HostApplication host;

@@ -21,6 +21,11 @@ namespace tamsel::hosttest
     // The bundle under test: TAMSEL_VST3_BUNDLE from the environment, else the one this build made.
     std::string bundlePath();
 
+    // The editor painted in-process at the parameters' defaults, as a binary PPM file
+    // (TamselEditorSnapshot): TAMSEL_EDITOR_REFERENCE from the environment, else the one this build
+    // made; empty when there is neither.
+    std::string editorReferencePath();
+
     // The bundle's module, loaded on first use and kept for the rest of the process.
     host::Vst3Module& sharedModule();
     host::HostApplication& sharedHost();

@@ -12,7 +12,7 @@ with_checks=OFF
 targets=(Tamsel_VST3)
 for argument in "$@"; do
   case $argument in
-    --with-checks) with_checks=ON; targets+=(TamselHostTests tamsel-render TamselRenderComparison) ;;
+    --with-checks) with_checks=ON; targets+=(TamselHostTests tamsel-render TamselRenderComparison TamselEditorSnapshot) ;;
     *) echo "usage: $0 [--with-checks]" >&2; exit 2 ;;
   esac
 done

@@ -74,6 +74,12 @@ wineboot -i >/dev/null 2>&1 </dev/null
 phase "Wine ready on display ${DISPLAY:-none}"
 
 # --- Host-level checks under Wine ------------------------------------------------------------
+# The editor painted in-process, which the editor checks compare the host's picture with.
+(cd "$checks_dir" && rm -f editor-defaults.ppm &&
+  timeout 120 wine ./TamselEditorSnapshot.exe editor-defaults.ppm >editor-snapshot.log 2>&1) ||
+  { cat "$checks_dir/editor-snapshot.log"; echo "test-windows: the editor could not be painted in-process"; }
+export TAMSEL_EDITOR_REFERENCE=$(windows_path "$checks_dir/editor-defaults.ppm")
+
 log=$checks_dir/host-tests.log
 host_status=0
 (cd "$checks_dir/host" && TAMSEL_VST3_BUNDLE=$(windows_path "$win_bundle") \

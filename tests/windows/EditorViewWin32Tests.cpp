@@ -78,6 +78,18 @@ TEST_F (EditorViewWin32, ShowsTheEditorWithTheAngleLine)
     EXPECT_EQ (view->release(), 0u);
 }
 
+TEST_F (EditorViewWin32, ShowsTheSpeedCaptionAtOpenAfterSyncOffAndOnReopen)
+{
+    host::EditorWindowWin32 window;
+    ASSERT_TRUE (window.isOpen()) << window.error();
+
+    expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (
+        *instance,
+        [&] (IPlugView& view) { return window.attach (view); },
+        [&] { return showFor (window); },
+        [&] { window.remove(); window.runFor (20ms); });
+}
+
 TEST_F (EditorViewWin32, ReattachesManyTimesWithoutLeavingAnythingBehind)
 {
     host::EditorWindowWin32 window;

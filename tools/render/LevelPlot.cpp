@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tamsel::render
 {
@@ -197,13 +198,19 @@ namespace tamsel::render
                         juce::Rectangle<float> (levels.x (t) - 40.0f, lastPanel.area.getBottom() + 6.0f, 80.0f, 18.0f),
                         juce::Justification::centred);
 
-        // Legend.
-        const struct
+        // Legend: what the plot draws, a mono output under the name the panel gives it.
+        struct LegendEntry
         {
             juce::Colour colour;
             const char* name;
-        } legend[] { { leftColour, "left" }, { rightColour, "right" }, { inputColour, "input" },
-                     { cycleColour, "cycle start" }, { stoppedColour.withAlpha (0.5f), "stopped" } };
+        };
+        std::vector<LegendEntry> legend;
+        if (stereo)
+            legend.insert (legend.end(), { { leftColour, "left" }, { rightColour, "right" } });
+        else
+            legend.push_back ({ leftColour, "output" });
+        legend.insert (legend.end(), { { inputColour, "input" }, { cycleColour, "cycle start" },
+                                       { stoppedColour.withAlpha (0.5f), "stopped" } });
         auto legendX = static_cast<float> (imageWidth - 560);
         g.setFont (fontOfHeight (15.0f));
         for (const auto& entry : legend)

@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "processor/NumberText.h"
 #include "processor/ParameterIDs.h"
 
 #include <cmath>
@@ -54,19 +55,20 @@ namespace
         return passesZeroTest (value) ? juce::String ("0 dB") : numberText (value, 2) + " dB";
     }
 
-    // Reads the number at the start of a typed text; whatever follows it is ignored.
+    // Reads the number at the start of a typed text, as getFloatValue does but without its
+    // overflow on a long exponent; whatever follows the number is ignored.
     float readNumber (const juce::String& text)
     {
-        return text.getFloatValue();
+        return NumberText::toFloat (text);
     }
 
-    // Reads the number at the start of a typed free speed, as getFloatValue does. The label writes
+    // Reads the number at the start of a typed free speed, as readNumber does. The label writes
     // 1000 ms and more in seconds, so a number followed (after optional spaces) by "s" is read as
     // seconds; "ms" or anything else leaves it in milliseconds.
     float readMilliseconds (const juce::String& text)
     {
         auto position = text.getCharPointer();
-        const auto number = juce::CharacterFunctions::readDoubleValue (position);
+        const auto number = NumberText::readDouble (position);
         const bool inSeconds = *position.findEndOfWhitespace() == 's';
         return inSeconds ? (float) (number * 1000.0) : (float) number;
     }
@@ -324,7 +326,7 @@ void Editor::applyTypedValue (CaptionLabel which)
         return;
 
     // A not-a-number would pass the range's snapping and clamping unchanged.
-    if (const auto value = typed.getFloatValue(); ! std::isnan (value))
+    if (const auto value = readNumber (typed); ! std::isnan (value))
         setParameterValue (member.parameterID, value);
 
     showText (label, member.caption);

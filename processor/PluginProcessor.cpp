@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/NumberText.h"
 #include "editor/PluginEditor.h"
 
 #include <cmath>
@@ -32,7 +33,26 @@ namespace
     {
         return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
                                                             juce::NormalisableRange<float> { minimum, maximum, interval, skew },
-                                                            defaultValue, juce::AudioParameterFloatAttributes {});
+                                                            defaultValue,
+                                                            juce::AudioParameterFloatAttributes {}
+                                                                .withValueFromStringFunction (NumberText::toFloat));
+    }
+
+    // A value typed for the switch, as the framework's default reads it, but for the number: the
+    // framework negates it as an int, undefined for "-2147483648". Read in 32 unsigned bits, it
+    // is nonzero exactly when the framework's int is.
+    bool switchFromText (const juce::String& text)
+    {
+        static const juce::StringArray onTexts { TRANS ("on"), TRANS ("yes"), TRANS ("true") };
+        static const juce::StringArray offTexts { TRANS ("off"), TRANS ("no"), TRANS ("false") };
+
+        const auto lowercaseText = text.toLowerCase();
+        if (onTexts.contains (lowercaseText))
+            return true;
+        if (offTexts.contains (lowercaseText))
+            return false;
+
+        return juce::CharacterFunctions::getIntValue<juce::uint32> (text.getCharPointer()) != 0;
     }
 
     // The gain of a decibel field, worked out again only when the field has changed since the last sample.
@@ -155,7 +175,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout TamselAudioProcessor::create
                 makeFloat (ParameterIDs::speedFree, ParameterNames::speedFree, 200.0f, 10000.0f, 1.0f, 0.4f, 1000.0f),
                 std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIDs::speedSync, 1 },
                                                             ParameterNames::speedSync, true,
-                                                            juce::AudioParameterBoolAttributes {}),
+                                                            juce::AudioParameterBoolAttributes {}
+                                                                .withValueFromStringFunction (switchFromText)),
                 makeFloat (ParameterIDs::vol, ParameterNames::vol, 0.0f, 100.0f, 0.01f, 1.0f, 50.0f),
                 makeFloat (ParameterIDs::pitch, ParameterNames::pitch, 0.0f, 100.0f, 0.01f, 1.0f, 50.0f),
                 makeFloat (ParameterIDs::verb, ParameterNames::verb, 0.0f, 100.0f, 0.01f, 1.0f, 50.0f),
@@ -279,7 +300,7 @@ void TamselAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     auto restoredState = juce::ValueTree::fromXml (*xml);
     keepFirstOfRepeatedAttributes (restoredState);
-    removeValuesThatAreNotNumbers (restoredState);
+    readRestoredValues (restoredState);
     keepValuesOfParametersNotNamed (restoredState);
     apvts.replaceState (restoredState);
 }
@@ -307,16 +328,30 @@ void TamselAudioProcessor::keepFirstOfRepeatedAttributes (juce::ValueTree& resto
     }
 }
 
-// A parameter's "value" that reads as not-a-number would make the parameter, and from it the
-// engine's cycle length, not-a-number. Without the attribute the parameter takes its default.
-void TamselAudioProcessor::removeValuesThatAreNotNumbers (juce::ValueTree& restoredState) const
+// Reads each parameter's restored "value" before the parameter tree does:
+// - one whose exponent the framework's number reader would overflow on ("1e4294967297") is
+//   replaced by the number it stands for, an infinity or a zero, so that the tree, which reads
+//   the value again on every flush, never reads that text and saves the number instead;
+// - one that reads as not-a-number is removed: it would make the parameter, and from it the
+//   engine's cycle length, not-a-number. Without the attribute the parameter takes its default.
+// Every other text stays as it was, and is saved unchanged until the parameter changes.
+void TamselAudioProcessor::readRestoredValues (juce::ValueTree& restoredState) const
 {
     for (auto child : restoredState)
     {
         if (apvts.getParameter (child.getProperty (idProperty).toString()) == nullptr)
             continue;
 
-        if (const auto* value = child.getPropertyPointer (valueProperty); value != nullptr && std::isnan ((double) *value))
+        const auto* value = child.getPropertyPointer (valueProperty);
+        if (value == nullptr)
+            continue;
+
+        const auto text = value->toString();
+        auto position = text.getCharPointer();
+
+        if (const auto number = NumberText::readWhereTheFrameworkWouldOverflow (position))
+            child.setProperty (valueProperty, *number, nullptr);
+        else if (std::isnan (text.getDoubleValue()))
             child.removeProperty (valueProperty, nullptr);
     }
 }

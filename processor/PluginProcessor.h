@@ -66,7 +66,7 @@ private:
     void applyInputStage (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void applyOutputStage (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void keepFirstOfRepeatedAttributes (juce::ValueTree& restoredState) const;
-    void removeValuesThatAreNotNumbers (juce::ValueTree& restoredState) const;
+    void readRestoredValues (juce::ValueTree& restoredState) const;
     void keepValuesOfParametersNotNamed (juce::ValueTree& restoredState) const;
 
     // The engine's working copy of each block, sized in prepareToPlay so that blocks up to the

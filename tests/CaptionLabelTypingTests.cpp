@@ -48,6 +48,7 @@ namespace
         { LABEL (volLabel),       ParameterIDs::vol,       "inf",     100.0f,  "VOL" },
         { LABEL (volLabel),       ParameterIDs::vol,       "-inf",    0.0f,    "VOL" },
         { LABEL (volLabel),       ParameterIDs::vol,       "nan",     50.0f,   "VOL" },
+        { LABEL (volLabel),       ParameterIDs::vol,       "1e-4294967294", 0.0f, "VOL" },
         { LABEL (pitchLabel),     ParameterIDs::pitch,     "12.5",    12.5f,   "PITCH" },
         { LABEL (verbLabel),      ParameterIDs::verb,      "-3",      0.0f,    "VERB" },
         { LABEL (inputLabel),     ParameterIDs::input,     "-20 dB",  -12.0f,  "IN" },
@@ -62,6 +63,7 @@ namespace
         { LABEL (angleLabel),     ParameterIDs::angle,     "1234567", 360.0f,  "1.23457e+06 deg" },
         { LABEL (angleLabel),     ParameterIDs::angle,     "abc",     0.0f,    "0 deg" },
         { LABEL (angleLabel),     ParameterIDs::angle,     "nan",     45.0f,   "45 deg" },
+        { LABEL (angleLabel),     ParameterIDs::angle,     "1e4294967297", 360.0f, "inf deg" },
         // Division names match exactly, or nothing changes.
         { LABEL (speedBpmLabel),  ParameterIDs::speedBpm,  "1/4",     13.0f,   "1/4" },
         { LABEL (speedBpmLabel),  ParameterIDs::speedBpm,  "8 BARS",  21.0f,   "8 BARS" },
@@ -77,6 +79,8 @@ namespace
         { LABEL (speedFreeLabel), ParameterIDs::speedFree, "20 s",    10000.0f, "20.00 s" },
         { LABEL (speedFreeLabel), ParameterIDs::speedFree, "abc",     200.0f,  "0 ms" },
         { LABEL (speedFreeLabel), ParameterIDs::speedFree, "nan",     1000.0f, "1.00 s" },
+        { LABEL (speedFreeLabel), ParameterIDs::speedFree, "5e-4294967294 s", 200.0f, "0 ms" },
+        { LABEL (speedFreeLabel), ParameterIDs::speedFree, "1e4294967297 s", 10000.0f, "inf s" },
     };
 
     #undef LABEL

@@ -83,12 +83,16 @@ TEST (ProcessorParameters, ValuesSnapToTheGridInsideTheRange)
     const Case typedCases[] {
         { ParameterIDs::angle,     "45.4",   45.0f },
         { ParameterIDs::angle,     "400",    360.0f },
+        { ParameterIDs::angle,     "1e-4294967294", 0.0f },
         { ParameterIDs::vol,       "33.333", 33.33f },
         { ParameterIDs::input,     "12.5",   12.0f },
+        { ParameterIDs::input,     "-1e4294967297", -12.0f },
         { ParameterIDs::output,    "-3.504", -3.5f },
         { ParameterIDs::speedFree, "100",    200.0f },
         { ParameterIDs::speedBpm,  "1/4 D",  14.0f },
         { ParameterIDs::speedSync, "off",    0.0f },
+        { ParameterIDs::speedSync, "-2147483648", 1.0f },
+        { ParameterIDs::speedSync, "4294967296",  0.0f },
     };
 
     TamselAudioProcessor processor;

@@ -348,3 +348,55 @@ TEST (State, SavedStateRestoresWhatWasRestored)
         EXPECT_EQ (rawValues (second), restored);
     }
 }
+
+// A restored "value" text reads as the framework's number reader reads it, and one whose exponent
+// that reader would overflow on as it would read it with an unbounded exponent: an infinity or a
+// zero, which the range clamps. The state saved afterwards holds no such text, keeps every other
+// text whose value the tree did not change (a not-a-number is dropped), and restores to itself.
+TEST (State, ValueTextsRestoreAsNumbersAndSaveAStateThatRestoresToItself)
+{
+    struct Case { const juce::String& id; const char* text; float expected; const char* savedText; };
+    const Case cases[] {
+        { ParameterIDs::angle,     "90",                              90.0f,    "90" },
+        { ParameterIDs::angle,     "+90",                             90.0f,    "+90" },
+        { ParameterIDs::input,     "-6.5",                            -6.5f,    "-6.5" },
+        { ParameterIDs::angle,     "  90 deg",                        90.0f,    "  90 deg" },
+        { ParameterIDs::angle,     "abc",                             0.0f,     "abc" },
+        { ParameterIDs::angle,     "nan",                             45.0f,    "" },
+        { ParameterIDs::angle,     "inf",                             360.0f,   "360.0" },
+        { ParameterIDs::input,     "-inf",                            -12.0f,   "-12.0" },
+        { ParameterIDs::angle,     "1.7976931348623157e308",          360.0f,   "360.0" },
+        { ParameterIDs::angle,     "1e309",                           360.0f,   "360.0" },
+        { ParameterIDs::input,     "-2.5e-308",                       0.0f,     "-2.5e-308" },
+        { ParameterIDs::input,     "1e-309",                          0.0f,     "1e-309" },
+        { ParameterIDs::angle,     "1e0000000000000000000002",        100.0f,   "1e0000000000000000000002" },
+        { ParameterIDs::angle,     "1e2147483647",                    360.0f,   "360.0" },
+        { ParameterIDs::angle,     "1e4294967297",                    360.0f,   "360.0" },
+        { ParameterIDs::angle,     "12345678901234567890e2147483647", 360.0f,   "360.0" },
+        { ParameterIDs::input,     "-1e4294967297",                   -12.0f,   "-12.0" },
+        { ParameterIDs::input,     "1e-4294967294",                   0.0f,     "0.0" },
+        { ParameterIDs::input,     "-1e-4294967294",                  0.0f,     "-0.0" },
+        { ParameterIDs::speedFree, "5e-4294967294 ms",                200.0f,   "200.0" },
+        { ParameterIDs::speedBpm,  "1e4294967297",                    21.0f,    "21.0" },
+        { ParameterIDs::speedSync, "1e-4294967294",                   0.0f,     "0.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id + " = \"" + c.text + "\"");
+        TamselAudioProcessor first;
+        restoreState (first, blobOf ("<PARAMETERS><PARAM id=\"" + c.id + "\" value=\"" + c.text + "\"/></PARAMETERS>"));
+        EXPECT_FLOAT_EQ (rawValue (first, c.id), c.expected);
+
+        const auto saved = saveState (first);
+        const auto savedXml = juce::parseXML (xmlTextOf (saved));
+        ASSERT_NE (savedXml, nullptr);
+        EXPECT_EQ (savedXml->getChildByAttribute ("id", c.id)->getStringAttribute ("value"), juce::String (c.savedText));
+
+        const auto restored = rawValues (first);
+        TamselAudioProcessor second;
+        restoreState (second, saved);
+        EXPECT_EQ (rawValues (second), restored);
+        EXPECT_EQ (saveState (second), saved);
+    }
+}

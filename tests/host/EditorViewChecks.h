@@ -6,6 +6,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +64,27 @@ namespace tamsel::hosttest
         for (const auto pixel : shot.pixels)
             sum += (int (pixel >> 16 & 0xFF) + int (pixel >> 8 & 0xFF) + int (pixel & 0xFF)) / 3.0;
         return shot.pixels.empty() ? 0.0 : sum / static_cast<double> (shot.pixels.size());
+    }
+
+    // Runs the host's loop until the editor has painted itself (no longer the black host window),
+    // for at least a few hundred milliseconds, and returns the window's picture then; an empty
+    // picture when the window shows none. takePicture () gives the window's picture, if any.
+    template <typename Window, typename TakePicture>
+    auto paintedPicture (Window& window, TakePicture&& takePicture)
+    {
+        using namespace std::chrono_literals;
+        window.runFor (300ms);
+        auto shot = takePicture();
+
+        for (int attempt = 0; attempt < 100 && shot && meanBrightness (*shot) < 10.0; ++attempt)
+        {
+            window.runFor (50ms);
+            shot = takePicture();
+        }
+
+        window.runFor (100ms);
+        shot = takePicture();
+        return shot ? *shot : typename decltype (shot)::value_type {};
     }
 
     // Checks that a white line runs from a to b: at points along it (away from its ends, where
@@ -161,12 +183,10 @@ namespace tamsel::hosttest
     // The editor's captions as a host shows them when it creates the view before it attaches it
     // (on Linux, before the host's run loop is known to the plug-in): the speed caption reads
     // "SPEED" when the window opens, after the host switches Sync off, and when the window is
-    // closed and opened again. attach (view) attaches a new view to the host's window, show ()
-    // runs the host until the editor has painted and returns the window's picture, and remove ()
-    // takes the view out of the window.
-    template <typename Attach, typename Show, typename Remove>
-    void expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (host::PluginInstance& instance, Attach&& attach,
-                                                          Show&& show, Remove&& remove)
+    // closed and opened again. The views are attached to the host's window and removed from it;
+    // show () runs the host until the editor has painted and returns the window's picture.
+    template <typename Window, typename Show>
+    void expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (host::PluginInstance& instance, Window& window, Show&& show)
     {
         const auto referencePath = editorReferencePath();
         const auto reference = readPpm (referencePath);
@@ -175,21 +195,21 @@ namespace tamsel::hosttest
 
         auto* view = instance.createView();
         ASSERT_NE (view, nullptr);
-        ASSERT_TRUE (attach (*view));
+        ASSERT_TRUE (window.attach (*view));
         expectAreaAsInReference (show(), *reference, speedCaption, "when the window opens");
 
         instance.controller().setParamNormalized (vst3IdFor ("speedSync"), 0.0);
         expectAreaAsInReference (show(), *reference, speedCaption, "after the host switches Sync off");
 
-        remove();
+        window.remove();
         EXPECT_EQ (view->release(), 0u);
 
         view = instance.createView();
         ASSERT_NE (view, nullptr);
-        ASSERT_TRUE (attach (*view));
+        ASSERT_TRUE (window.attach (*view));
         expectAreaAsInReference (show(), *reference, speedCaption, "when the window opens again");
 
-        remove();
+        window.remove();
         EXPECT_EQ (view->release(), 0u);
     }
 }

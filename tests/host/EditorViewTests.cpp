@@ -12,22 +12,9 @@ namespace
 {
     using namespace std::chrono_literals;
 
-    // Runs the host's loop until the editor has painted itself (no longer the black host
-    // window), for at least a few hundred milliseconds.
     host::Screenshot showFor (host::EditorWindow& window)
     {
-        window.runFor (300ms);
-        auto shot = window.screenshot();
-
-        for (int attempt = 0; attempt < 100 && shot && meanBrightness (*shot) < 10.0; ++attempt)
-        {
-            window.runFor (50ms);
-            shot = window.screenshot();
-        }
-
-        window.runFor (100ms);
-        shot = window.screenshot();
-        return shot ? *shot : host::Screenshot {};
+        return paintedPicture (window, [&] { return window.screenshot(); });
     }
 
     class EditorView : public ::testing::Test
@@ -85,11 +72,7 @@ TEST_F (EditorView, ShowsTheSpeedCaptionAtOpenAfterSyncOffAndOnReopen)
     host::EditorWindow window;
     ASSERT_TRUE (window.isOpen()) << window.error();
 
-    expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (
-        *instance,
-        [&] (IPlugView& view) { return window.attach (view); },
-        [&] { return showFor (window); },
-        [&] { window.remove(); });
+    expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (*instance, window, [&] { return showFor (window); });
 }
 
 TEST_F (EditorView, ReattachesManyTimesWithoutLeavingAnythingBehind)

@@ -11,25 +11,13 @@ namespace
 {
     using namespace std::chrono_literals;
 
-    // Runs the message loop until the editor has painted itself (no longer the black host
-    // window), for at least a few hundred milliseconds. The framework paces its own repaints by
-    // the display's vertical blank, which Wine's DXGI does not report, so under Wine the editor
-    // repaints only when Windows asks it to: the host asks by invalidating its window first.
+    // The framework paces its own repaints by the display's vertical blank, which Wine's DXGI does
+    // not report, so under Wine the editor repaints only when Windows asks it to: the host asks by
+    // invalidating its window first.
     host::WindowPicture showFor (host::EditorWindowWin32& window)
     {
         window.redraw();
-        window.runFor (300ms);
-        auto shot = window.picture();
-
-        for (int attempt = 0; attempt < 100 && shot && meanBrightness (*shot) < 10.0; ++attempt)
-        {
-            window.runFor (50ms);
-            shot = window.picture();
-        }
-
-        window.runFor (100ms);
-        shot = window.picture();
-        return shot ? *shot : host::WindowPicture {};
+        return paintedPicture (window, [&] { return window.picture(); });
     }
 
     // The editor on a plain Win32 window of the test program, its HWND handed to the view.
@@ -83,11 +71,7 @@ TEST_F (EditorViewWin32, ShowsTheSpeedCaptionAtOpenAfterSyncOffAndOnReopen)
     host::EditorWindowWin32 window;
     ASSERT_TRUE (window.isOpen()) << window.error();
 
-    expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (
-        *instance,
-        [&] (IPlugView& view) { return window.attach (view); },
-        [&] { return showFor (window); },
-        [&] { window.remove(); window.runFor (20ms); });
+    expectSpeedCaptionAtOpenAfterSyncOffAndOnReopen (*instance, window, [&] { return showFor (window); });
 }
 
 TEST_F (EditorViewWin32, ReattachesManyTimesWithoutLeavingAnythingBehind)

@@ -1,9 +1,9 @@
 #include "processor/PluginProcessor.h"
 #include "processor/NumberText.h"
+#include "processor/StateBlob.h"
 #include "editor/PluginEditor.h"
 
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -86,65 +86,6 @@ namespace
             }
         }
         return (float) tempoWithoutHost;
-    }
-
-    // The text as the parser reads it, character by character, written anew as well-formed UTF-8.
-    // (The framework's own conversion, String::toUTF32, sizes its buffer by one reading of a
-    // malformed sequence and fills it by another, and so writes past its end.)
-    juce::String decodedOnce (const juce::String& text)
-    {
-        std::vector<juce::juce_wchar> characters;
-        for (auto reader = text.getCharPointer(); ! reader.isEmpty();)
-            characters.push_back (reader.getAndAdvance());
-        characters.push_back (0);
-        return juce::String (juce::CharPointer_UTF32 (characters.data()));
-    }
-
-    // Texts that the framework's XML parser would take the host down on, ignored as damaged states:
-    // - one that could nest too deeply: the parser, its value-tree conversion and its element
-    //   destructor each recurse once per level, so a few thousand levels (some 20 KB) overflow a
-    //   1 MB stack. Every element opens with a '<' that no '/' follows, so a text with at most 1,000
-    //   of those nests no deeper; a saved state has twelve.
-    // - one with a processing instruction after the XML declaration: inside an element, one that
-    //   text follows sends the parser into an endless loop. A saved state has none.
-    bool parserCannotSurvive (const juce::String& text)
-    {
-        const auto trimmed = text.trimStart();
-        const auto afterDeclaration = trimmed.startsWith ("<?") ? trimmed.fromFirstOccurrenceOf ("?>", false, false)
-                                                                 : trimmed;
-        if (afterDeclaration.contains ("<?"))
-            return true;
-
-        constexpr int maximumOpenings = 1000;
-        int openings = 0;
-        for (auto* c = text.toRawUTF8(); *c != 0; ++c)
-            if (c[0] == '<' && c[1] != '/' && ++openings > maximumOpenings)
-                return true;
-        return false;
-    }
-
-    // Reads the framework's XML block (magic, length, text) as getXmlFromBinary does, with two
-    // differences: the text is decoded once into well-formed UTF-8 before it is parsed (the
-    // framework's number parsing and its XML writer read a malformed byte differently, so a value
-    // could otherwise be restored as one number and saved as another), and a text that the parser
-    // could not survive is ignored.
-    std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
-    {
-        constexpr juce::uint32 xmlBlockMagic = 0x21324356; // "VC2!"
-
-        if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlBlockMagic)
-            return {};
-
-        const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-        if (textLength <= 0)
-            return {};
-
-        const auto text = decodedOnce (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                                               juce::jmin (sizeInBytes - 8, textLength)));
-        if (parserCannotSurvive (text))
-            return {};
-
-        return juce::parseXML (text);
     }
 }
 

@@ -1,0 +1,38 @@
+#include "processor/StateBlob.h"
+#include "processor/XmlTextScreen.h"
+
+#include <vector>
+
+namespace
+{
+    // The text as the parser reads it, character by character, written anew as well-formed UTF-8.
+    // (The framework's own conversion, String::toUTF32, sizes its buffer by one reading of a
+    // malformed sequence and fills it by another, and so writes past its end.)
+    juce::String decodedOnce (const juce::String& text)
+    {
+        std::vector<juce::juce_wchar> characters;
+        for (auto reader = text.getCharPointer(); ! reader.isEmpty();)
+            characters.push_back (reader.getAndAdvance());
+        characters.push_back (0);
+        return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    }
+}
+
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 xmlBlockMagic = 0x21324356; // "VC2!"
+
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != xmlBlockMagic)
+        return {};
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0)
+        return {};
+
+    const auto text = decodedOnce (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
+                                                           juce::jmin (sizeInBytes - 8, textLength)));
+    if (XmlTextScreen::isBeyondTheReader (text))
+        return {};
+
+    return juce::parseXML (text);
+}

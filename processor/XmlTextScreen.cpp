@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -70,6 +69,10 @@ namespace
     // "&amp;", "&quot;", "&apos;", "&lt;" or "&gt;" in any capitals, compared as the reader compares.
     bool isPredefinedEntity (const Text& text, Work ampersand) noexcept
     {
+        // No other ASCII character compares equal to the names' first letters.
+        if (const auto first = text[ampersand + 1]; first < 128 && std::strchr ("aAqQlLgG", (int) first) == nullptr)
+            return false;
+
         for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
             if (text.at (ampersand + 1).compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0)
                 return true;
@@ -84,11 +87,13 @@ namespace
     }
 
     // Element openings: every '<' that no '/' follows. The reader nests no deeper than that.
+    bool isOpening (const Text& text, Work i) noexcept { return text[i] == '<' && text[i + 1] != '/'; }
+
     Work countOpenings (const Text& text) noexcept
     {
         Work openings = 0;
         for (Work i = 0; i < text.size; ++i)
-            if (text[i] == '<' && text[i + 1] != '/')
+            if (isOpening (text, i))
                 ++openings;
         return openings;
     }
@@ -177,21 +182,39 @@ namespace
         return type;
     }
 
-    // Each named reference makes the reader search the rest of the text for its ';' and copy the
-    // name. A name that starts with '<' and does not name a declared entity is read again as
-    // elements, where an unclosed tag or comment is searched for at every level of its nesting.
-    Work namedReferenceWork (const Text& text, Work openings)
+    // A named reference makes the reader search on for its ';', copy the name and go on after the
+    // ';': of the references before a ';', the first one that the reader reads takes it past the
+    // others. A name that starts with '<' (and names no declared entity) is read again as
+    // elements, where each reference searches to the name's end and an unclosed tag or comment is
+    // searched for at every level of the nesting that the name opens. After the last ';' no reference finds one, and each
+    // that the reader reads searches to the end of the text.
+    Work namedReferenceWork (const Text& text)
     {
-        Work work = 0;
-        Work nextSemicolon = text.size;
-        for (auto i = text.size; --i >= 0;)
+        Work work = 0, pieceStart = 0, references = 0, openings = 0, searchesToTheEnd = 0;
+        bool nameReadAgain = false;
+        for (Work i = 0; i < text.size; ++i)
         {
             if (text[i] == ';')
-                nextSemicolon = i;
+            {
+                if (references > 0)
+                    work = plus (work, times (i + 1 - pieceStart, nameReadAgain ? 1 + openings + references : 1));
+
+                pieceStart = i + 1;
+                references = openings = searchesToTheEnd = 0;
+                nameReadAgain = false;
+            }
             else if (isNamedReference (text, i))
-                work = plus (work, times (nextSemicolon - i, text[i + 1] == '<' ? openings + 1 : 1));
+            {
+                ++references;
+                searchesToTheEnd = plus (searchesToTheEnd, text.size - i);
+                nameReadAgain = nameReadAgain || text[i + 1] == '<';
+            }
+            else if (isOpening (text, i))
+            {
+                ++openings;
+            }
         }
-        return work;
+        return plus (work, searchesToTheEnd);
     }
 
     // A closing tag without a '>' after it, or a comment without an end, is searched for to the end
@@ -315,8 +338,9 @@ namespace
         if (type.refersToEntities)
             return unboundedWork;
 
-        constexpr Work stepsPerLookup = 8; // the tokens are copied, trimmed and unquoted
-        return times (times (references, type.length + 1), stepsPerLookup + openings);
+        constexpr Work stepsPerLookup = 8;     // for each character: tokens are compared, copied, trimmed, unquoted
+        constexpr Work charactersPerLookup = 64; // and a few strings are made whatever the length
+        return times (times (references, type.length + charactersPerLookup), stepsPerLookup + openings);
     }
 
     // Every new tag or attribute name goes into the framework's string pool, a sorted array, by
@@ -324,19 +348,48 @@ namespace
     // from where the reader takes it, right after a '<' or right before an '=' (a base64 attribute
     // adds a second one); where the reader could skip whitespace or a comment to reach it, it
     // counts as a new one.
+    // A name as a stretch of the text, hashed and compared by its characters.
+    struct Name
+    {
+        Work begin, end;
+    };
+
+    struct NameHash
+    {
+        size_t operator() (const Name& name) const noexcept
+        {
+            size_t hash = 0;
+            for (auto i = name.begin; i < name.end; ++i)
+                hash = hash * 31 + (size_t) (*text)[i];
+            return hash;
+        }
+        const Text* text;
+    };
+
+    struct NameEquality
+    {
+        bool operator() (const Name& a, const Name& b) const noexcept
+        {
+            if (a.end - a.begin != b.end - b.begin)
+                return false;
+            for (Work i = 0; i < a.end - a.begin; ++i)
+                if ((*text)[a.begin + i] != (*text)[b.begin + i])
+                    return false;
+            return true;
+        }
+        const Text* text;
+    };
+
     Work nameWork (const Text& text)
     {
-        std::unordered_set<std::u32string> names;
+        std::unordered_set<Name, NameHash, NameEquality> names (64, NameHash { &text }, NameEquality { &text });
         Work unknownNames = 0;
 
         const auto addName = [&text, &names] (Work begin, Work end)
         {
-            std::u32string name;
-            for (auto i = begin; i < end; ++i)
-                name.push_back ((char32_t) text[i]);
-            if (name.compare (0, 7, U"base64:") == 0)
-                names.insert (name.substr (7));
-            names.insert (std::move (name));
+            names.insert ({ begin, end });
+            if (text.startsWith (begin, "base64:") && end - begin >= 7)
+                names.insert ({ begin + 7, end });
         };
 
         for (Work i = 0; i < text.size; ++i)
@@ -377,7 +430,6 @@ namespace
 
     bool nestsTooDeeply (const Text& text) noexcept
     {
-        constexpr Work maximumOpenings = 1000; // a saved state has twelve
         return countOpenings (text) > maximumOpenings;
     }
 
@@ -428,7 +480,7 @@ namespace
 
 
         Work work = typeWork;
-        work = plus (work, namedReferenceWork (text, openings));
+        work = plus (work, namedReferenceWork (text));
         work = plus (work, unclosedSearchWork (text, openings));
         work = plus (work, attributeValueWork (text, type.end, namedReferences > 0, type.present ? 4 * type.length : 0));
         work = plus (work, nameWork (text));

@@ -27,6 +27,10 @@ namespace XmlTextScreen
     // stands for work that has no bound (entities in a document type that refer to entities).
     std::int64_t workBeyondOnePass (const juce::String& text);
 
+    // The most element openings (a '<' that no '/' follows) that the reader is handed: it, the
+    // value tree and the element's destructor recurse once per level. A saved state has twelve.
+    constexpr int maximumOpenings = 1000;
+
     constexpr std::int64_t unboundedWork = std::int64_t { 1 } << 60;
 
     // The most work beyond one pass that the restore hands the reader: a few milliseconds.

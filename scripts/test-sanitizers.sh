@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test suite with clang twice, once with AddressSanitizer + UndefinedBehaviorSanitizer
 # (LeakSanitizer included) and once with ThreadSanitizer, runs the whole CTest suite in each, and
-# runs the fuzzers (state restore, processing sessions) for a bounded time in the first. Any
+# runs the fuzzers (state restore, its text path alone, processing sessions) for a bounded time in
+# the first. Any
 # sanitizer report or fuzzer finding fails the run.
 #
 #   scripts/test-sanitizers.sh [asan] [tsan]      (both when no argument is given)
@@ -60,16 +61,17 @@ build_and_test() {
 }
 
 # Runs one libFuzzer target of the ASan build for the bounded time, from its seeds and the inputs
-# kept in tests/fuzz/regressions; prints its executions. A crash input lands in build-asan/fuzz/.
+# kept in tests/fuzz/regressions/<inputs>, with tests/fuzz/<inputs>.dict where there is one and
+# the given timeout per run; prints its executions. A crash input lands in build-asan/fuzz/.
+#   fuzz <Name> <inputs> <seconds per run>
 fuzz() {
-  local name=$1 lower work=$root/build-asan/fuzz/$1
-  lower=$(echo "$name" | tr '[:upper:]' '[:lower:]')
+  local name=$1 inputs=$2 run_timeout=$3 work=$root/build-asan/fuzz/$1
   rm -rf "$work" && mkdir -p "$work/seeds" "$work/corpus"
   "$root/build-asan/tests/fuzz/Tamsel${name}Seeds" "$work/seeds"
-  local options=(-max_total_time="$fuzz_seconds" -max_len=8192 -timeout=10 -print_final_stats=1 -artifact_prefix="$work/")
-  [ -f "$root/tests/fuzz/$lower.dict" ] && options+=(-dict="$root/tests/fuzz/$lower.dict")
+  local options=(-max_total_time="$fuzz_seconds" -max_len=8192 -timeout="$run_timeout" -print_final_stats=1 -artifact_prefix="$work/")
+  [ -f "$root/tests/fuzz/$inputs.dict" ] && options+=(-dict="$root/tests/fuzz/$inputs.dict")
   if ! "$root/build-asan/tests/fuzz/Tamsel${name}Fuzzer" "${options[@]}" \
-        "$work/corpus" "$work/seeds" "$root/tests/fuzz/regressions/$lower" >"$work/log" 2>&1; then
+        "$work/corpus" "$work/seeds" "$root/tests/fuzz/regressions/$inputs" >"$work/log" 2>&1; then
     tail -n 60 "$work/log"
     echo "== $name fuzzer: FAILED (crash input in $work)" >&2
     return 1
@@ -80,13 +82,16 @@ fuzz() {
   echo "== $name fuzzer: $runs executions in ${fuzz_seconds} s, $rate exec/s, corpus $(ls "$work/corpus" | wc -l) inputs"
 }
 
-# The two fuzzers side by side, one core each.
+# The fuzzers side by side, one core each. The state fuzzers allow 2 s a run: a restore that takes
+# longer is a finding.
 fuzz_all() {
   echo "== fuzzers: ${fuzz_seconds} s each"
-  fuzz State & local state=$!
-  fuzz Process & local process=$!
+  fuzz State state 2 & local state=$!
+  fuzz StateText state 2 & local text=$!
+  fuzz Process process 10 & local process=$!
   local failed=0
   wait $state || failed=1
+  wait $text || failed=1
   wait $process || failed=1
   return $failed
 }

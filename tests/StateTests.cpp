@@ -400,3 +400,68 @@ TEST (State, ValueTextsRestoreAsNumbersAndSaveAStateThatRestoresToItself)
         EXPECT_EQ (saveState (second), saved);
     }
 }
+
+// Damaged texts that the framework's XML reader would read past the end of, or spend far more than
+// a few milliseconds on, are ignored like any other blob that does not match; their milder
+// relatives restore as the reader reads them. Each is a state blob kept with the fuzzers' inputs.
+TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
+{
+    constexpr float ignored = -1.0f;
+    struct Case { const char* file; float angle; };
+    const Case cases[] {
+        // the reader would follow a hexadecimal character reference past the end of its text
+        { "hex-reference-at-end.state",                     ignored },
+        { "hex-reference-with-eight-digits-at-end.state",   ignored },
+        { "hex-reference-in-value-cut-off.state",           ignored },
+        { "hex-reference-in-entity-text.state",             ignored },
+        { "hex-reference-in-name-read-again.state",         ignored },
+        { "hex-reference-closed-in-value.state",            90.0f },
+        { "name-read-again.state",                          90.0f },
+
+        // its work would grow much faster than the text, or without end
+        { "entity-referring-to-entities-loops.state",       ignored },
+        { "parameter-entities-in-document-type.state",      ignored },
+        { "entity-referenced-many-times.state",             ignored },
+        { "document-type-with-entity.state",                90.0f },
+        { "document-type-with-unused-looping-entity.state", 90.0f },
+        { "references-without-semicolon.state",             ignored },
+        { "name-read-again-with-references.state",          ignored },
+        { "references-before-one-semicolon.state",          90.0f },
+        { "unclosed-tag-under-deep-nesting.state",          ignored },
+        { "unclosed-comments-at-every-level.state",         ignored },
+        { "unclosed-tag-under-nesting-near-the-end.state",  90.0f },
+        { "cut-off-in-closing-tag.state",                   90.0f },
+        { "attribute-value-with-many-references.state",     ignored },
+        { "escapes-in-unknown-attribute.state",             90.0f },
+        { "many-different-attribute-names.state",           ignored },
+    };
+
+    const juce::File folder (TAMSEL_STATE_REGRESSIONS_DIR);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (folder.getChildFile (c.file).loadFileAsData (blob));
+
+        CountingProcessor processor;
+        setParameter (processor, ParameterIDs::angle, 200.0f);
+        setParameter (processor, ParameterIDs::vol, 12.0f);
+        const auto valuesBefore = rawValues (processor);
+        const auto stateBefore = saveState (processor);
+        processor.changes = 0;
+
+        restoreState (processor, blob);
+
+        if (c.angle == ignored)
+        {
+            EXPECT_EQ (processor.changes, 0);
+            EXPECT_EQ (rawValues (processor), valuesBefore);
+            EXPECT_EQ (saveState (processor), stateBefore);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::angle), c.angle);
+            EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::vol), 12.0f);
+        }
+    }
+}

@@ -113,6 +113,18 @@ std::vector<FuzzSeed> makeFuzzSeeds()
         seeds.push_back ({ "deeply-nested", blobOfText (deep.toString()) });
     }
 
+    // XML's wider grammar, as a tampered project may hold it: a document type with entities,
+    // references of every kind, comments, CDATA, another quote and Windows line ends.
+    seeds.push_back ({ "document-type", blobOfText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!DOCTYPE PARAMETERS [<!ENTITY a \"90\"><!ENTITY c \"<PARAM id='vol' value='9'/>\">]>\r\n"
+        "<PARAMETERS><PARAM id=\"angle\" value=\"&a;\"/>&c;</PARAMETERS>") });
+    seeds.push_back ({ "references-comments-cdata", blobOfText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved -->\r\n<PARAMETERS>\r\n"
+        "  <PARAM id='angle' value=\"&#x39;&#48;\" note=\"&amp;&lt;&gt;&quot;&apos;&#13;&#10;\"/>\r\n"
+        "  <![CDATA[<PARAM id=\"vol\"/>]]>text &amp; more&<PARAM id=\"mix\" value=\"5\"/>;\r\n"
+        "</PARAMETERS>") });
+
     auto truncated = defaultState;
     truncated.setSize (defaultState.getSize() / 2);
     seeds.push_back ({ "truncated", truncated });

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 
@@ -68,6 +70,14 @@ namespace
             values[id] = instance.controller().getParamNormalized (vst3IdFor (id));
         values["byps"] = instance.controller().getParamNormalized (bypassId);
         return values;
+    }
+
+    // A state blob kept with the fuzzers' inputs: the XML block alone, without the framework's
+    // trailer, which the wrapper hands to the processor whole. Empty when the file cannot be read.
+    Bytes regressionState (const std::string& fileName)
+    {
+        std::ifstream file (std::string (TAMSEL_STATE_REGRESSIONS_DIR) + "/" + fileName, std::ios::binary);
+        return Bytes (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
     }
 
     void expectSameValues (const std::map<std::string, double>& actual, const std::map<std::string, double>& expected)
@@ -253,4 +263,67 @@ TEST_F (State, GarbageAndTruncatedStatesChangeNothing)
     // The instance still works.
     const auto output = process (*target, sine (2, 1024, 440.0, 48000.0, 0.5f), 256, { true, 120.0 });
     EXPECT_EQ (output.size(), 2u);
+}
+
+// Damaged texts that the framework's XML reader would read past the end of, or spend far too long
+// on, change nothing through the host, and the instance still restores a saved state afterwards.
+// Two milder relatives restore, to show that such a file would be taken if it were not screened.
+TEST_F (State, DamagedXmlTextsChangeNothingAndLeaveTheInstanceRestoring)
+{
+    auto other = preparedInstance();
+    ASSERT_NE (other, nullptr);
+    const auto otherState = other->saveState();
+    const auto otherValues = controllerValues (*other);
+
+    const struct
+    {
+        const char* file;
+        bool restores;
+    } cases[] {
+        { "hex-reference-at-end.state", false },
+        { "hex-reference-with-eight-digits-at-end.state", false },
+        { "hex-reference-in-value-cut-off.state", false },
+        { "hex-reference-in-entity-text.state", false },
+        { "hex-reference-in-name-read-again.state", false },
+        { "entity-referring-to-entities-loops.state", false },
+        { "parameter-entities-in-document-type.state", false },
+        { "entity-referenced-many-times.state", false },
+        { "references-without-semicolon.state", false },
+        { "name-read-again-with-references.state", false },
+        { "unclosed-tag-under-deep-nesting.state", false },
+        { "unclosed-comments-at-every-level.state", false },
+        { "attribute-value-with-many-references.state", false },
+        { "many-different-attribute-names.state", false },
+        { "document-type-with-entity.state", true },
+        { "hex-reference-closed-in-value.state", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto damaged = regressionState (c.file);
+        ASSERT_FALSE (damaged.empty());
+
+        // The files set the angle to 90 and name no other parameter; the changed settings have
+        // that angle already, so the target's is moved to 180 for a restore to show.
+        auto target = changedInstance();
+        ASSERT_NE (target, nullptr);
+        setParameter (*target, vst3IdFor ("angle"), 0.5);
+
+        auto expectedValues = controllerValues (*target);
+        auto expectedXml = valuesOf (xmlOf (target->saveState()));
+        if (c.restores)
+        {
+            expectedValues["angle"] = 0.25;
+            expectedXml["angle"] = 90.0;
+        }
+
+        target->loadState (damaged);
+        expectSameValues (controllerValues (*target), expectedValues);
+        expectSameValues (valuesOf (xmlOf (target->saveState())), expectedXml);
+
+        EXPECT_EQ (target->loadState (otherState), kResultTrue);
+        expectSameValues (controllerValues (*target), otherValues);
+        expectSameValues (valuesOf (xmlOf (target->saveState())), valuesOf (xmlOf (otherState)));
+    }
 }

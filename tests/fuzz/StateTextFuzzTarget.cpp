@@ -1,0 +1,88 @@
+// The state restore's text path alone, fast enough for thousands of runs a second: the block, the
+// checks that keep damaged texts from the framework's XML reader, the reader and the value tree.
+// The sanitizers and libFuzzer's per-run timeout watch the reader. On top, whatever tree the
+// reader made of a text, the state that the framework writes for it must pass the checks and read
+// back to the very same state: no saved state is ever ignored (short of the nesting limit, which
+// a tree built from a document type's entities can pass).
+//
+// Each input is tried twice: as given, and with its length field made to cover the rest of the
+// input, so that mutated documents are parsed whole instead of being cut at the old length.
+
+#include "tests/fuzz/FuzzTarget.h"
+#include "processor/StateBlob.h"
+#include "processor/XmlTextScreen.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+    [[noreturn]] void fail (const char* what, const juce::MemoryBlock& state)
+    {
+        std::fprintf (stderr, "state text fuzzer: %s: %s\n", what, state.toString().toRawUTF8());
+        std::abort();
+    }
+
+    juce::MemoryBlock savedStateOf (const juce::ValueTree& tree)
+    {
+        juce::MemoryBlock blob;
+        if (const auto xml = tree.createXml())
+            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        return blob;
+    }
+
+    int elementsIn (const juce::ValueTree& tree)
+    {
+        int elements = 1;
+        for (const auto& child : tree)
+            elements += elementsIn (child);
+        return elements;
+    }
+
+    void checkTextPath (const void* data, size_t size)
+    {
+        const auto xml = parseStateBlob (data, (int) size);
+        if (xml == nullptr)
+            return;
+
+        const auto tree = juce::ValueTree::fromXml (*xml);
+        if (! tree.isValid() || elementsIn (tree) >= XmlTextScreen::maximumOpenings) // the declaration opens one too
+            return;
+
+        const auto saved = savedStateOf (tree);
+        const auto reread = parseStateBlob (saved.getData(), (int) saved.getSize());
+        if (reread == nullptr)
+            fail ("a state written by the framework is ignored", saved);
+        if (savedStateOf (juce::ValueTree::fromXml (*reread)) != saved)
+            fail ("a state written by the framework reads back to another", saved);
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    useNoDisplay();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    checkTextPath (data, size);
+
+    if (size > 8)
+    {
+        std::vector<uint8_t> whole (data, data + size);
+        const auto length = (juce::uint32) (size - 8);
+        std::memcpy (whole.data() + 4, &length, sizeof (length)); // little-endian, as the blob stores it
+        checkTextPath (whole.data(), whole.size());
+    }
+    return 0;
+}

@@ -4,6 +4,9 @@
 #include "editor/PluginEditor.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -247,7 +250,9 @@ void TamselAudioProcessor::setStateInformation (const void* data, int sizeInByte
 }
 
 // A parameter's child whose "id" or "value" appears twice would bind with the first and be saved
-// with the last, so that the saved state restores differently; only the first is kept.
+// with the last, so that the saved state restores differently; only the first is kept. Names are
+// pooled, so each name's text is one address: a child with thousands of attributes and no repeat
+// costs one pass.
 void TamselAudioProcessor::keepFirstOfRepeatedAttributes (juce::ValueTree& restoredState) const
 {
     for (auto child : restoredState)
@@ -255,17 +260,21 @@ void TamselAudioProcessor::keepFirstOfRepeatedAttributes (juce::ValueTree& resto
         if (apvts.getParameter (child.getProperty (idProperty).toString()) == nullptr)
             continue;
 
-        juce::NamedValueSet firstOfEach;
+        std::unordered_set<const void*> names;
+        std::vector<std::pair<juce::Identifier, juce::var>> firstOfEach;
         for (int i = 0; i < child.getNumProperties(); ++i)
-            if (const auto name = child.getPropertyName (i); ! firstOfEach.contains (name))
-                firstOfEach.set (name, child.getProperty (name));
+            if (const auto name = child.getPropertyName (i); names.insert (name.getCharPointer().getAddress()).second)
+                firstOfEach.emplace_back (name, juce::var());
 
-        if (firstOfEach.size() == child.getNumProperties())
+        if ((int) firstOfEach.size() == child.getNumProperties())
             continue;
 
+        for (auto& [name, value] : firstOfEach)
+            value = child.getProperty (name);
+
         child.removeAllProperties (nullptr);
-        for (const auto& property : firstOfEach)
-            child.setProperty (property.name, property.value, nullptr);
+        for (const auto& [name, value] : firstOfEach)
+            child.setProperty (name, value, nullptr);
     }
 }
 

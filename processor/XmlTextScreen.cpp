@@ -28,7 +28,7 @@ namespace
             characters.push_back (0);
         }
 
-        juce::juce_wchar operator[] (Work i) const noexcept { return i < size ? characters[(size_t) i] : 0; }
+        juce::juce_wchar operator[] (Work i) const noexcept { return i >= 0 && i < size ? characters[(size_t) i] : 0; }
 
         juce::CharPointer_UTF32 at (Work i) const noexcept { return juce::CharPointer_UTF32 (characters.data() + std::min (i, size)); }
 
@@ -186,8 +186,8 @@ namespace
     // ';': of the references before a ';', the first one that the reader reads takes it past the
     // others. A name that starts with '<' (and names no declared entity) is read again as
     // elements, where each reference searches to the name's end and an unclosed tag or comment is
-    // searched for at every level of the nesting that the name opens. After the last ';' no reference finds one, and each
-    // that the reader reads searches to the end of the text.
+    // searched for at every level of the nesting that the name opens. After the last ';' no
+    // reference finds one, and each that the reader reads searches to the end of the text.
     Work namedReferenceWork (const Text& text)
     {
         Work work = 0, pieceStart = 0, references = 0, openings = 0, searchesToTheEnd = 0;
@@ -343,11 +343,6 @@ namespace
         return times (times (references, type.length + charactersPerLookup), stepsPerLookup + openings);
     }
 
-    // Every new tag or attribute name goes into the framework's string pool, a sorted array, by
-    // insertion: the work is about the square of the number of different names. A name is taken
-    // from where the reader takes it, right after a '<' or right before an '=' (a base64 attribute
-    // adds a second one); where the reader could skip whitespace or a comment to reach it, it
-    // counts as a new one.
     // A name as a stretch of the text, hashed and compared by its characters.
     struct Name
     {
@@ -380,6 +375,12 @@ namespace
         const Text* text;
     };
 
+    // Every new tag or attribute name goes into the framework's string pool, a sorted array, by
+    // insertion, and the restore looks for repeated attributes of a parameter's element name by
+    // name: both grow with the square of the number of different names. A name is taken from
+    // where the reader takes it, right after a '<' or right before an '=' (a base64 attribute adds
+    // a second one); where the reader could skip whitespace or a comment to reach it, it counts
+    // as a new one.
     Work nameWork (const Text& text)
     {
         std::unordered_set<Name, NameHash, NameEquality> names (64, NameHash { &text }, NameEquality { &text });
@@ -425,7 +426,7 @@ namespace
         }
 
         const auto differentNames = (Work) names.size() + unknownNames;
-        return times (differentNames, differentNames) / 8;
+        return times (differentNames, differentNames);
     }
 
     bool nestsTooDeeply (const Text& text) noexcept
@@ -477,7 +478,6 @@ namespace
         const auto typeWork = documentTypeWork (type, namedReferencesAfterType, openings);
         if (typeWork >= unboundedWork)
             return unboundedWork;
-
 
         Work work = typeWork;
         work = plus (work, namedReferenceWork (text));

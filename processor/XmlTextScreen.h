@@ -11,7 +11,8 @@
 // - a processing instruction after the XML declaration (one inside an element that text follows
 //   sends the reader into an endless loop);
 // - a hexadecimal character reference that the reader follows past the end of its text;
-// - a text on which the reader's work grows much faster than the text (see workBeyondOnePass).
+// - a text on which the reader's work, or the restore's, grows much faster than the text (see
+//   workBeyondOnePass).
 namespace XmlTextScreen
 {
     // Whether the restore must keep this text from the reader.
@@ -22,9 +23,10 @@ namespace XmlTextScreen
     // runs into that end. The reader steps over the end when the reference's digits stop there.
     bool readsPastTheEnd (const juce::String& text);
 
-    // An upper bound on the reader's work on the text beyond reading it through once, in steps of
-    // about one character visited (half a nanosecond or so). Capped at unboundedWork, which also
-    // stands for work that has no bound (entities in a document type that refer to entities).
+    // An upper bound on the work that the text makes for the reader, and for the restore's handling
+    // of what it read, beyond reading it through once: in steps of about one character visited
+    // (half a nanosecond or so). Capped at unboundedWork, which also stands for work that has no
+    // bound (entities in a document type that refer to entities).
     std::int64_t workBeyondOnePass (const juce::String& text);
 
     // The most element openings (a '<' that no '/' follows) that the reader is handed: it, the

@@ -434,6 +434,7 @@ TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
         { "attribute-value-with-many-references.state",     ignored },
         { "escapes-in-unknown-attribute.state",             90.0f },
         { "many-different-attribute-names.state",           ignored },
+        { "repeated-attribute-among-many.state",            90.0f },
     };
 
     const juce::File folder (TAMSEL_STATE_REGRESSIONS_DIR);

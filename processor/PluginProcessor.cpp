@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/NumberText.h"
 #include "processor/StateBlob.h"
+#include "processor/XmlTextScreen.h"
 #include "editor/PluginEditor.h"
 
 #include <cmath>
@@ -89,6 +90,14 @@ namespace
             }
         }
         return (float) tempoWithoutHost;
+    }
+
+    int elementsIn (const juce::ValueTree& tree)
+    {
+        int elements = 1;
+        for (const auto& child : tree)
+            elements += elementsIn (child);
+        return elements;
     }
 }
 
@@ -246,6 +255,13 @@ void TamselAudioProcessor::setStateInformation (const void* data, int sizeInByte
     keepFirstOfRepeatedAttributes (restoredState);
     readRestoredValues (restoredState);
     keepValuesOfParametersNotNamed (restoredState);
+
+    // The state saved from this one opens an element for each of its elements and one for the XML
+    // declaration. Past the most that a restore takes, the instance would hold what its project
+    // could not restore, so such a document is ignored as well.
+    if (1 + elementsIn (restoredState) > XmlTextScreen::maximumOpenings)
+        return;
+
     apvts.replaceState (restoredState);
 }
 

@@ -16,7 +16,8 @@ namespace
     Work times (Work a, Work b) noexcept { return a == 0 || b <= unboundedWork / a ? std::min (a * b, unboundedWork) : unboundedWork; }
 
     // The text's characters as the reader walks them, by index. Past the end every character reads
-    // as the terminating zero, as the reader's does.
+    // as the terminating zero, as the reader's does: the text is stored with enough zeros after it
+    // for every look ahead here (the longest, "<!DOCTYPE" or a character reference's digits, is 16).
     class Text
     {
     public:
@@ -25,10 +26,14 @@ namespace
             for (auto reader = text.getCharPointer(); ! reader.isEmpty();)
                 characters.push_back (reader.getAndAdvance());
             size = (Work) characters.size();
-            characters.push_back (0);
+            characters.resize (characters.size() + lookAhead, 0);
         }
 
-        juce::juce_wchar operator[] (Work i) const noexcept { return i >= 0 && i < size ? characters[(size_t) i] : 0; }
+        juce::juce_wchar operator[] (Work i) const noexcept
+        {
+            jassert (i >= 0 && i < size + lookAhead);
+            return characters[(size_t) i];
+        }
 
         juce::CharPointer_UTF32 at (Work i) const noexcept { return juce::CharPointer_UTF32 (characters.data() + std::min (i, size)); }
 
@@ -44,7 +49,7 @@ namespace
         Work find (Work from, const char* ascii) const noexcept
         {
             for (auto i = from; i < size; ++i)
-                if (startsWith (i, ascii))
+                if ((*this)[i] == (juce::juce_wchar) *ascii && startsWith (i, ascii))
                     return i;
             return -1;
         }
@@ -52,6 +57,7 @@ namespace
         Work size = 0;
 
     private:
+        static constexpr Work lookAhead = 16;
         std::vector<juce::juce_wchar> characters;
     };
 
@@ -88,15 +94,6 @@ namespace
 
     // Element openings: every '<' that no '/' follows. The reader nests no deeper than that.
     bool isOpening (const Text& text, Work i) noexcept { return text[i] == '<' && text[i + 1] != '/'; }
-
-    Work countOpenings (const Text& text) noexcept
-    {
-        Work openings = 0;
-        for (Work i = 0; i < text.size; ++i)
-            if (isOpening (text, i))
-                ++openings;
-        return openings;
-    }
 
     // A processing instruction after the XML declaration (the first thing after leading whitespace).
     bool hasProcessingInstructionAfterTheDeclaration (const Text& text) noexcept
@@ -219,21 +216,12 @@ namespace
 
     // A closing tag without a '>' after it, or a comment without an end, is searched for to the end
     // of the text again at every level of nesting that the reader returns through.
-    Work unclosedSearchWork (const Text& text, Work openings)
+    Work unclosedSearchWork (const Text& text, Work openings, Work lastGreaterThan, Work lastCommentEnd)
     {
-        Work lastGreaterThan = -1, lastCommentEnd = -1;
-        for (Work i = 0; i < text.size; ++i)
-        {
-            if (text[i] == '>')
-                lastGreaterThan = i;
-            if (text.startsWith (i, "-->"))
-                lastCommentEnd = i;
-        }
-
         for (Work i = 0; i < text.size; ++i)
         {
             const bool unclosedTag = text[i] == '<' && text[i + 1] == '/' && i > lastGreaterThan;
-            const bool unclosedComment = text.startsWith (i, "<!--") && lastCommentEnd < i + 4;
+            const bool unclosedComment = text[i] == '<' && text.startsWith (i, "<!--") && lastCommentEnd < i + 4;
             if (unclosedTag || unclosedComment)
                 return times (openings, text.size - i);
         }
@@ -429,11 +417,6 @@ namespace
         return times (differentNames, differentNames);
     }
 
-    bool nestsTooDeeply (const Text& text) noexcept
-    {
-        return countOpenings (text) > maximumOpenings;
-    }
-
     bool readsPastTheEnd (const Text& text) noexcept
     {
         // A name read again as elements ends before its ';' (see namedReferenceWork).
@@ -461,40 +444,67 @@ namespace
         return false;
     }
 
-    Work workBeyondOnePass (const Text& text)
+    // What the estimates need to know of the whole text, gathered in one pass.
+    struct Census
     {
-        const auto openings = countOpenings (text);
-        const auto type = findDocumentType (text);
+        Work openings = 0;
+        Work namedReferences = 0, namedReferencesAfterDocumentType = 0;
+        Work lastGreaterThan = -1, lastCommentEnd = -1;
+    };
 
-        Work namedReferences = 0, namedReferencesAfterType = 0;
+    Census takeCensus (const Text& text, const DocumentType& type)
+    {
+        Census census;
         for (Work i = 0; i < text.size; ++i)
-            if (isNamedReference (text, i))
+        {
+            const auto c = text[i];
+            if (isOpening (text, i))
+                ++census.openings;
+            else if (c == '>')
+                census.lastGreaterThan = i;
+            else if (c == '-' && text.startsWith (i, "-->"))
+                census.lastCommentEnd = i;
+            else if (isNamedReference (text, i))
             {
-                ++namedReferences;
+                ++census.namedReferences;
                 if (i >= type.end)
-                    ++namedReferencesAfterType;
+                    ++census.namedReferencesAfterDocumentType;
             }
+        }
+        return census;
+    }
 
-        const auto typeWork = documentTypeWork (type, namedReferencesAfterType, openings);
+    Work workBeyondOnePass (const Text& text, const Census& census, const DocumentType& type)
+    {
+        const auto typeWork = documentTypeWork (type, census.namedReferencesAfterDocumentType, census.openings);
         if (typeWork >= unboundedWork)
             return unboundedWork;
 
         Work work = typeWork;
         work = plus (work, namedReferenceWork (text));
-        work = plus (work, unclosedSearchWork (text, openings));
-        work = plus (work, attributeValueWork (text, type.end, namedReferences > 0, type.present ? 4 * type.length : 0));
+        work = plus (work, unclosedSearchWork (text, census.openings, census.lastGreaterThan, census.lastCommentEnd));
+        work = plus (work, attributeValueWork (text, type.end, census.namedReferences > 0, type.present ? 4 * type.length : 0));
         work = plus (work, nameWork (text));
         return work;
+    }
+
+    Work workBeyondOnePass (const Text& text)
+    {
+        const auto type = findDocumentType (text);
+        return workBeyondOnePass (text, takeCensus (text, type), type);
     }
 }
 
 bool isBeyondTheReader (const juce::String& text)
 {
     const Text characters (text);
-    return hasProcessingInstructionAfterTheDeclaration (characters)
-        || nestsTooDeeply (characters)
-        || readsPastTheEnd (characters)
-        || workBeyondOnePass (characters) > workBudget;
+    if (hasProcessingInstructionAfterTheDeclaration (characters) || readsPastTheEnd (characters))
+        return true;
+
+    const auto type = findDocumentType (characters);
+    const auto census = takeCensus (characters, type);
+    return census.openings > maximumOpenings
+        || workBeyondOnePass (characters, census, type) > workBudget;
 }
 
 bool readsPastTheEnd (const juce::String& text)

@@ -402,8 +402,9 @@ TEST (State, ValueTextsRestoreAsNumbersAndSaveAStateThatRestoresToItself)
 }
 
 // Damaged texts that the framework's XML reader would read past the end of, or spend far more than
-// a few milliseconds on, are ignored like any other blob that does not match; their milder
-// relatives restore as the reader reads them. Each is a state blob kept with the fuzzers' inputs.
+// a few milliseconds on, are ignored like any other blob that does not match, and so is a document
+// whose saved state a restore would not take; their milder relatives restore as the reader reads
+// them, and the state saved afterwards restores the same. Each is a blob kept with the fuzzers' inputs.
 TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
 {
     constexpr float ignored = -1.0f;
@@ -435,6 +436,11 @@ TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
         { "escapes-in-unknown-attribute.state",             90.0f },
         { "many-different-attribute-names.state",           ignored },
         { "repeated-attribute-among-many.state",            90.0f },
+
+        // the state saved from it would open more elements than a restore takes
+        { "save-would-open-too-many-elements.state",        ignored },
+        { "entity-expanding-to-many-elements.state",        ignored },
+        { "save-opening-almost-too-many-elements.state",    90.0f },
     };
 
     const juce::File folder (TAMSEL_STATE_REGRESSIONS_DIR);
@@ -463,6 +469,10 @@ TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
         {
             EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::angle), c.angle);
             EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::vol), 12.0f);
+
+            TamselAudioProcessor another;
+            restoreState (another, saveState (processor));
+            EXPECT_EQ (rawValues (another), rawValues (processor));
         }
     }
 }

@@ -29,11 +29,10 @@ namespace
         std::abort();
     }
 
-    juce::MemoryBlock savedStateOf (const juce::ValueTree& tree)
+    juce::MemoryBlock blobOf (const juce::XmlElement& xml)
     {
         juce::MemoryBlock blob;
-        if (const auto xml = tree.createXml())
-            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        juce::AudioProcessor::copyXmlToBinary (xml, blob);
         return blob;
     }
 
@@ -55,11 +54,12 @@ namespace
         if (! tree.isValid() || elementsIn (tree) >= XmlTextScreen::maximumOpenings) // the declaration opens one too
             return;
 
-        const auto saved = savedStateOf (tree);
+        const auto written = tree.createXml();
+        const auto saved = blobOf (*written);
         const auto reread = parseStateBlob (saved.getData(), (int) saved.getSize());
         if (reread == nullptr)
             fail ("a state written by the framework is ignored", saved);
-        if (savedStateOf (juce::ValueTree::fromXml (*reread)) != saved)
+        if (! reread->isEquivalentTo (written.get(), false))
             fail ("a state written by the framework reads back to another", saved);
     }
 }

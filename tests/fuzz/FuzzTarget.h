@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 // What each fuzz target defines: libFuzzer's two entry points (FuzzReplay.cpp calls the second
@@ -23,6 +25,26 @@ struct FuzzSeed
 };
 
 std::vector<FuzzSeed> makeFuzzSeeds();
+
+// How the state targets try an input: as given and, where it has a header, once more with its
+// length field made to cover the rest of the input, so that mutated documents are parsed whole
+// instead of being cut at the old length. An input beyond a blob's int size is passed over.
+template <typename Check>
+void checkAsGivenAndWhole (const uint8_t* data, size_t size, Check&& check)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return;
+
+    check (data, size);
+
+    if (size > 8)
+    {
+        std::vector<uint8_t> whole (data, data + size);
+        const auto length = (juce::uint32) (size - 8);
+        std::memcpy (whole.data() + 4, &length, sizeof (length)); // little-endian, as the blob stores it
+        check (whole.data(), whole.size());
+    }
+}
 
 // The fuzz programs draw nothing. Without DISPLAY, JUCE would try ":0.0", where an Xvfb of a test
 // running in parallel may answer and, when it goes, take this process with it.

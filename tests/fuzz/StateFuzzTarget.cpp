@@ -3,8 +3,7 @@
 // values and play them without a non-finite or out-of-range sample, and the state saved afterwards
 // must restore to the same values, both into the same instance and into a new one.
 //
-// Each input is tried twice: as given, and with its length field made to cover the rest of the
-// input, so that mutated documents are parsed whole instead of being cut at the old length.
+// Each input is tried as given and with its length field made to cover the rest of the input.
 
 #include "tests/fuzz/FuzzTarget.h"
 #include "processor/PluginProcessor.h"
@@ -15,8 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -153,17 +150,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size > (size_t) std::numeric_limits<int>::max())
-        return 0;
-
-    checkRestore (data, size);
-
-    if (size > 8)
-    {
-        std::vector<uint8_t> whole (data, data + size);
-        const auto length = (juce::uint32) (size - 8);
-        std::memcpy (whole.data() + 4, &length, sizeof (length)); // little-endian, as the blob stores it
-        checkRestore (whole.data(), whole.size());
-    }
+    checkAsGivenAndWhole (data, size, checkRestore);
     return 0;
 }

@@ -1,12 +1,12 @@
-// The state restore's text path alone, fast enough for thousands of runs a second: the block, the
-// checks that keep damaged texts from the framework's XML reader, the reader and the value tree.
-// The sanitizers and libFuzzer's per-run timeout watch the reader. On top, whatever tree the
-// reader made of a text, the state that the framework writes for it must pass the checks and read
-// back to the very same state: no saved state is ever ignored (short of the nesting limit, which
-// a tree built from a document type's entities can pass).
+// The state restore's text path alone, fast enough for thousands of runs a second on inputs of a
+// saved state's size: the block, the checks that keep damaged texts from the framework's XML
+// reader, the reader and the value tree. The sanitizers and libFuzzer's per-run timeout watch the
+// reader. On top, whatever tree the reader made of a text, the state that the framework writes for
+// it must pass the checks and read back to the very same state: no saved state is ever ignored
+// (short of the nesting limit, which a tree with nearly that many elements, or one built from a
+// document type's entities, reaches; the restore ignores such documents).
 //
-// Each input is tried twice: as given, and with its length field made to cover the rest of the
-// input, so that mutated documents are parsed whole instead of being cut at the old length.
+// Each input is tried as given and with its length field made to cover the rest of the input.
 
 #include "tests/fuzz/FuzzTarget.h"
 #include "processor/StateBlob.h"
@@ -17,9 +17,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <vector>
 
 namespace
 {
@@ -72,17 +69,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size > (size_t) std::numeric_limits<int>::max())
-        return 0;
-
-    checkTextPath (data, size);
-
-    if (size > 8)
-    {
-        std::vector<uint8_t> whole (data, data + size);
-        const auto length = (juce::uint32) (size - 8);
-        std::memcpy (whole.data() + 4, &length, sizeof (length)); // little-endian, as the blob stores it
-        checkTextPath (whole.data(), whole.size());
-    }
+    checkAsGivenAndWhole (data, size, checkTextPath);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "processor/StateBlob.h"
 #include "processor/XmlTextScreen.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -15,6 +16,18 @@ namespace
             characters.push_back (reader.getAndAdvance());
         characters.push_back (0);
         return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    }
+
+    // The sum of the elements' depths: the framework's value tree tells an element's whole subtree
+    // of each new parent as it builds the tree, and again as it takes it down, so that a chain of
+    // nested elements costs the square of its length. A saved state sums to ten.
+    std::int64_t depthsOf (const juce::XmlElement& element, std::int64_t depth = 0)
+    {
+        auto sum = depth;
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement())
+                sum += depthsOf (*child, depth + 1);
+        return sum;
     }
 }
 
@@ -34,5 +47,12 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     if (XmlTextScreen::isBeyondTheReader (text))
         return {};
 
-    return juce::parseXML (text);
+    auto xml = juce::parseXML (text);
+
+    // About 60 steps of the screen's budget for each level of each element's depth.
+    constexpr std::int64_t stepsPerDepth = 64;
+    if (xml != nullptr && depthsOf (*xml) > XmlTextScreen::workBudget / stepsPerDepth)
+        return {};
+
+    return xml;
 }

@@ -61,14 +61,16 @@ build_and_test() {
 }
 
 # Runs one libFuzzer target of the ASan build for the bounded time, from its seeds and the inputs
-# kept in tests/fuzz/regressions/<inputs>, with tests/fuzz/<inputs>.dict where there is one and
-# the given timeout per run; prints its executions. A crash input lands in build-asan/fuzz/.
-#   fuzz <Name> <inputs> <seconds per run>
+# kept in tests/fuzz/regressions/<inputs>, with tests/fuzz/<inputs>.dict where there is one, the
+# given timeout per run and any further libFuzzer options; prints its executions. A crash input
+# lands in build-asan/fuzz/.
+#   fuzz <Name> <inputs> <seconds per run> [libFuzzer option]...
 fuzz() {
   local name=$1 inputs=$2 run_timeout=$3 work=$root/build-asan/fuzz/$1
+  shift 3
   rm -rf "$work" && mkdir -p "$work/seeds" "$work/corpus"
   "$root/build-asan/tests/fuzz/Tamsel${name}Seeds" "$work/seeds"
-  local options=(-max_total_time="$fuzz_seconds" -max_len=8192 -timeout="$run_timeout" -print_final_stats=1 -artifact_prefix="$work/")
+  local options=(-max_total_time="$fuzz_seconds" -max_len=8192 -timeout="$run_timeout" -print_final_stats=1 -artifact_prefix="$work/" "$@")
   [ -f "$root/tests/fuzz/$inputs.dict" ] && options+=(-dict="$root/tests/fuzz/$inputs.dict")
   if ! "$root/build-asan/tests/fuzz/Tamsel${name}Fuzzer" "${options[@]}" \
         "$work/corpus" "$work/seeds" "$root/tests/fuzz/regressions/$inputs" >"$work/log" 2>&1; then
@@ -83,11 +85,13 @@ fuzz() {
 }
 
 # The fuzzers side by side, one core each. The state fuzzers allow 2 s a run: a restore that takes
-# longer is a finding.
+# longer is a finding. Their inputs range from quick saved states to damaged texts near the most
+# work a restore takes on; mutating the quick ones more often gives several times the runs.
 fuzz_all() {
   echo "== fuzzers: ${fuzz_seconds} s each"
-  fuzz State state 2 & local state=$!
-  fuzz StateText state 2 & local text=$!
+  local state_options=(-entropic_scale_per_exec_time=1)
+  fuzz State state 2 "${state_options[@]}" & local state=$!
+  fuzz StateText state 2 "${state_options[@]}" & local text=$!
   fuzz Process process 10 & local process=$!
   local failed=0
   wait $state || failed=1

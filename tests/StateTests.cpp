@@ -402,9 +402,10 @@ TEST (State, ValueTextsRestoreAsNumbersAndSaveAStateThatRestoresToItself)
 }
 
 // Damaged texts that the framework's XML reader would read past the end of, or spend far more than
-// a few milliseconds on, are ignored like any other blob that does not match, and so is a document
-// whose saved state a restore would not take; their milder relatives restore as the reader reads
-// them, and the state saved afterwards restores the same. Each is a blob kept with the fuzzers' inputs.
+// a few milliseconds on, are ignored like any other blob that does not match; so are a document
+// nested too deeply for a quick value tree and one whose saved state a restore would not take.
+// Their milder relatives restore as the reader reads them, and the state saved afterwards restores
+// the same. Each is a state blob kept with the fuzzers' inputs.
 TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
 {
     constexpr float ignored = -1.0f;
@@ -441,6 +442,11 @@ TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
         { "save-would-open-too-many-elements.state",        ignored },
         { "entity-expanding-to-many-elements.state",        ignored },
         { "save-opening-almost-too-many-elements.state",    90.0f },
+
+        // making a value tree of it would take far more than a few milliseconds
+        { "deep-nesting.state",                             ignored },
+        { "deep-nesting-cut-off.state",                     ignored },
+        { "nesting-of-some-depth.state",                    90.0f },
     };
 
     const juce::File folder (TAMSEL_STATE_REGRESSIONS_DIR);

@@ -29,6 +29,44 @@ namespace
                 sum += depthsOf (*child, depth + 1);
         return sum;
     }
+
+    // The size that the framework's value tree reads from an attribute value "<size>.<base64>"
+    // (one whose name starts with "base64:"), as it reads it, allocating that many bytes: whether
+    // that is at most the whole text. A negative size asks for all of memory, and
+    // "-2147483648" overflows the int that the framework negates; the framework writes the size
+    // of what follows the '.'.
+    bool namesABlockTheTextCouldFill (const juce::String& value, int textBytes)
+    {
+        const auto dot = value.indexOfChar ('.');
+        if (dot < 0)
+            return true; // not decoded: the attribute stays text
+
+        const auto sizeText = value.substring (0, dot);
+        const auto bits = juce::CharacterFunctions::getIntValue<juce::uint32> (sizeText.getCharPointer());
+        if (bits == 0x80000000u && sizeText.trimStart().startsWithChar ('-'))
+            return false;
+
+        const auto size = (juce::int32) bits;
+        return size >= 0 && size <= textBytes;
+    }
+
+    // Whether each base64 attribute of the element and its descendants names a block that the text
+    // could fill. Takes the attributes off the front of each element's list (the framework finds
+    // an attribute by index only by walking the list to it), so it works on a copy.
+    bool hasOnlyBlocksTheTextCouldFill (juce::XmlElement& element, int textBytes)
+    {
+        for (auto name = element.getAttributeName (0); name.isNotEmpty(); name = element.getAttributeName (0))
+        {
+            if (name.startsWith ("base64:") && ! namesABlockTheTextCouldFill (element.getAttributeValue (0), textBytes))
+                return false;
+            element.removeAttribute (name);
+        }
+
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement() && ! hasOnlyBlocksTheTextCouldFill (*child, textBytes))
+                return false;
+        return true;
+    }
 }
 
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
@@ -49,10 +87,20 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
 
     auto xml = juce::parseXML (text);
 
+    if (xml == nullptr)
+        return {};
+
     // About 60 steps of the screen's budget for each level of each element's depth.
     constexpr std::int64_t stepsPerDepth = 64;
-    if (xml != nullptr && depthsOf (*xml) > XmlTextScreen::workBudget / stepsPerDepth)
+    if (depthsOf (*xml) > XmlTextScreen::workBudget / stepsPerDepth)
         return {};
+
+    if (text.contains ("base64:"))
+    {
+        juce::XmlElement copy (*xml);
+        if (! hasOnlyBlocksTheTextCouldFill (copy, (int) text.getNumBytesAsUTF8()))
+            return {};
+    }
 
     return xml;
 }

@@ -402,8 +402,9 @@ TEST (State, ValueTextsRestoreAsNumbersAndSaveAStateThatRestoresToItself)
 }
 
 // Damaged texts that the framework's XML reader would read past the end of, or spend far more than
-// a few milliseconds on, are ignored like any other blob that does not match; so are a document
-// nested too deeply for a quick value tree and one whose saved state a restore would not take.
+// a few milliseconds on, are ignored like any other blob that does not match; so are documents
+// that the value tree cannot be made of quickly and safely, and one whose saved state a restore
+// would not take.
 // Their milder relatives restore as the reader reads them, and the state saved afterwards restores
 // the same. Each is a state blob kept with the fuzzers' inputs.
 TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
@@ -447,6 +448,14 @@ TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
         { "deep-nesting.state",                             ignored },
         { "deep-nesting-cut-off.state",                     ignored },
         { "nesting-of-some-depth.state",                    90.0f },
+
+        // a base64 attribute would have the value tree allocate all of memory, or more than the text holds
+        { "base64-block-of-negative-size.state",            ignored },
+        { "base64-block-of-mangled-size.state",             ignored },
+        { "base64-block-size-overflowing-int.state",        ignored },
+        { "base64-block-beyond-the-text.state",             ignored },
+        { "base64-block-repeated-with-negative-size.state", ignored },
+        { "base64-block-as-written.state",                  90.0f },
     };
 
     const juce::File folder (TAMSEL_STATE_REGRESSIONS_DIR);

@@ -266,7 +266,8 @@ TEST_F (State, GarbageAndTruncatedStatesChangeNothing)
 }
 
 // Damaged texts that the framework's XML reader would read past the end of, or spend far too long
-// on, change nothing through the host, and the instance still restores a saved state afterwards.
+// on (or its value tree: deep nesting, a base64 block of a negative size), change nothing through
+// the host, and the instance still restores a saved state afterwards.
 // Two milder relatives restore, to show that such a file would be taken if it were not screened.
 TEST_F (State, DamagedXmlTextsChangeNothingAndLeaveTheInstanceRestoring)
 {
@@ -294,6 +295,8 @@ TEST_F (State, DamagedXmlTextsChangeNothingAndLeaveTheInstanceRestoring)
         { "unclosed-comments-at-every-level.state", false },
         { "attribute-value-with-many-references.state", false },
         { "many-different-attribute-names.state", false },
+        { "deep-nesting.state", false },
+        { "base64-block-of-negative-size.state", false },
         { "document-type-with-entity.state", true },
         { "hex-reference-closed-in-value.state", true },
     };

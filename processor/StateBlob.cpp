@@ -2,6 +2,7 @@
 #include "processor/XmlTextScreen.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -30,23 +31,18 @@ namespace
         return sum;
     }
 
-    // The size that the framework's value tree reads from an attribute value "<size>.<base64>"
-    // (one whose name starts with "base64:"), as it reads it, allocating that many bytes: whether
-    // that is at most the whole text. A negative size asks for all of memory, and
-    // "-2147483648" overflows the int that the framework negates; the framework writes the size
-    // of what follows the '.'.
+    // Whether the size that the framework's value tree reads from an attribute value
+    // "<size>.<base64>" (one whose name starts with "base64:"), allocating that many bytes, is at
+    // most the whole text. The framework reads it with the C library's atoi: a negative size asks
+    // for all of memory, and one beyond an int is undefined. Read here with strtoll, which agrees
+    // with atoi wherever the size is accepted; the framework writes the size of what follows.
     bool namesABlockTheTextCouldFill (const juce::String& value, int textBytes)
     {
         const auto dot = value.indexOfChar ('.');
         if (dot < 0)
             return true; // not decoded: the attribute stays text
 
-        const auto sizeText = value.substring (0, dot);
-        const auto bits = juce::CharacterFunctions::getIntValue<juce::uint32> (sizeText.getCharPointer());
-        if (bits == 0x80000000u && sizeText.trimStart().startsWithChar ('-'))
-            return false;
-
-        const auto size = (juce::int32) bits;
+        const auto size = std::strtoll (value.substring (0, dot).toRawUTF8(), nullptr, 10);
         return size >= 0 && size <= textBytes;
     }
 

@@ -2,8 +2,7 @@
 # Builds the test suite with clang twice, once with AddressSanitizer + UndefinedBehaviorSanitizer
 # (LeakSanitizer included) and once with ThreadSanitizer, runs the whole CTest suite in each, and
 # runs the fuzzers (state restore, its text path alone, processing sessions) for a bounded time in
-# the first. Any
-# sanitizer report or fuzzer finding fails the run.
+# the first. Any sanitizer report or fuzzer finding fails the run.
 #
 #   scripts/test-sanitizers.sh [asan] [tsan]      (both when no argument is given)
 #

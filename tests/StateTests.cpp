@@ -453,6 +453,8 @@ TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
         { "base64-block-of-negative-size.state",            ignored },
         { "base64-block-of-mangled-size.state",             ignored },
         { "base64-block-size-overflowing-int.state",        ignored },
+        { "base64-block-size-with-plus-beyond-int.state",   ignored },
+        { "base64-block-size-beyond-int.state",             ignored },
         { "base64-block-beyond-the-text.state",             ignored },
         { "base64-block-repeated-with-negative-size.state", ignored },
         { "base64-block-as-written.state",                  90.0f },

@@ -12,6 +12,9 @@ namespace
 {
     using Work = std::int64_t;
 
+    // Stands for work past any budget, also work that has no bound.
+    constexpr Work unboundedWork = Work { 1 } << 60;
+
     Work plus (Work a, Work b) noexcept { return std::min (a + b, unboundedWork); }
     Work times (Work a, Work b) noexcept { return a == 0 || b <= unboundedWork / a ? std::min (a * b, unboundedWork) : unboundedWork; }
 
@@ -417,6 +420,8 @@ namespace
         return times (differentNames, differentNames);
     }
 
+    // A hexadecimal character reference whose digits stop at the end of the text, or of a name
+    // that the reader reads again.
     bool readsPastTheEnd (const Text& text) noexcept
     {
         // A name read again as elements ends before its ';' (see namedReferenceWork).
@@ -474,6 +479,7 @@ namespace
         return census;
     }
 
+    // An upper bound on the work beyond one pass: the sum of the classes' bounds, capped.
     Work workBeyondOnePass (const Text& text, const Census& census, const DocumentType& type)
     {
         const auto typeWork = documentTypeWork (type, census.namedReferencesAfterDocumentType, census.openings);
@@ -487,12 +493,6 @@ namespace
         work = plus (work, nameWork (text));
         return work;
     }
-
-    Work workBeyondOnePass (const Text& text)
-    {
-        const auto type = findDocumentType (text);
-        return workBeyondOnePass (text, takeCensus (text, type), type);
-    }
 }
 
 bool isBeyondTheReader (const juce::String& text)
@@ -505,15 +505,5 @@ bool isBeyondTheReader (const juce::String& text)
     const auto census = takeCensus (characters, type);
     return census.openings > maximumOpenings
         || workBeyondOnePass (characters, census, type) > workBudget;
-}
-
-bool readsPastTheEnd (const juce::String& text)
-{
-    return readsPastTheEnd (Text (text));
-}
-
-std::int64_t workBeyondOnePass (const juce::String& text)
-{
-    return workBeyondOnePass (Text (text));
 }
 }

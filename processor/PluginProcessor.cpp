@@ -1,7 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/NumberText.h"
 #include "processor/StateBlob.h"
-#include "processor/XmlTextScreen.h"
 #include "editor/PluginEditor.h"
 
 #include <cmath>
@@ -90,14 +89,6 @@ namespace
             }
         }
         return (float) tempoWithoutHost;
-    }
-
-    int elementsIn (const juce::ValueTree& tree)
-    {
-        int elements = 1;
-        for (const auto& child : tree)
-            elements += elementsIn (child);
-        return elements;
     }
 }
 
@@ -256,10 +247,9 @@ void TamselAudioProcessor::setStateInformation (const void* data, int sizeInByte
     readRestoredValues (restoredState);
     keepValuesOfParametersNotNamed (restoredState);
 
-    // The state saved from this one opens an element for each of its elements and one for the XML
-    // declaration. Past the most that a restore takes, the instance would hold what its project
-    // could not restore, so such a document is ignored as well.
-    if (1 + elementsIn (restoredState) > XmlTextScreen::maximumOpenings)
+    // Were the state saved from this one not taken by a restore, the instance would hold what its
+    // project could not restore, so such a document is ignored as well.
+    if (savedStateWouldOpenTooMany (restoredState))
         return;
 
     apvts.replaceState (restoredState);

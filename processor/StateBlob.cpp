@@ -63,6 +63,14 @@ namespace
                 return false;
         return true;
     }
+
+    int elementsIn (const juce::ValueTree& tree)
+    {
+        int elements = 1;
+        for (const auto& child : tree)
+            elements += elementsIn (child);
+        return elements;
+    }
 }
 
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
@@ -99,4 +107,9 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     }
 
     return xml;
+}
+
+bool savedStateWouldOpenTooMany (const juce::ValueTree& state)
+{
+    return 1 + elementsIn (state) > XmlTextScreen::maximumOpenings;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 
@@ -14,3 +15,7 @@
 // than the whole text (or all of memory). Null for a block that does not match or a text or
 // document that is ignored or is not XML.
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
+
+// Whether the state saved from this tree would open more elements than parseStateBlob takes: it
+// opens one for each element and one for the XML declaration.
+bool savedStateWouldOpenTooMany (const juce::ValueTree& state);

@@ -10,10 +10,8 @@
 
 #include "tests/fuzz/FuzzTarget.h"
 #include "processor/StateBlob.h"
-#include "processor/XmlTextScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,14 +31,6 @@ namespace
         return blob;
     }
 
-    int elementsIn (const juce::ValueTree& tree)
-    {
-        int elements = 1;
-        for (const auto& child : tree)
-            elements += elementsIn (child);
-        return elements;
-    }
-
     void checkTextPath (const void* data, size_t size)
     {
         const auto xml = parseStateBlob (data, (int) size);
@@ -48,7 +38,7 @@ namespace
             return;
 
         const auto tree = juce::ValueTree::fromXml (*xml);
-        if (! tree.isValid() || elementsIn (tree) >= XmlTextScreen::maximumOpenings) // the declaration opens one too
+        if (! tree.isValid() || savedStateWouldOpenTooMany (tree))
             return;
 
         const auto written = tree.createXml();

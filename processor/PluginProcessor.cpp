@@ -1,6 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/NumberText.h"
-#include "processor/StateBlob.h"
+#include "processor/state/StateBlob.h"
 #include "editor/PluginEditor.h"
 
 #include <cmath>
@@ -247,9 +247,10 @@ void TamselAudioProcessor::setStateInformation (const void* data, int sizeInByte
     readRestoredValues (restoredState);
     keepValuesOfParametersNotNamed (restoredState);
 
-    // Were the state saved from this one not taken by a restore, the instance would hold what its
-    // project could not restore, so such a document is ignored as well.
-    if (savedStateWouldOpenTooMany (restoredState))
+    // Were the state saved from this one, now or after any change of the parameters, not taken by
+    // a restore, the instance would hold what its project could not restore: such a document is
+    // ignored as well.
+    if (! savedStateIsTaken (restoredState))
         return;
 
     apvts.replaceState (restoredState);
@@ -257,8 +258,9 @@ void TamselAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
 // A parameter's child whose "id" or "value" appears twice would bind with the first and be saved
 // with the last, so that the saved state restores differently; only the first is kept. Names are
-// pooled, so each name's text is one address: a child with thousands of attributes and no repeat
-// costs one pass.
+// pooled, so each name's text is one address: a child without a repeat costs one pass. A child
+// with one is rebuilt through the framework's property set, which looks each name up among the
+// child's properties: at most 64 of them (XmlTextScreen::maximumAttributesPerElement).
 void TamselAudioProcessor::keepFirstOfRepeatedAttributes (juce::ValueTree& restoredState) const
 {
     for (auto child : restoredState)

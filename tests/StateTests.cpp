@@ -1,8 +1,13 @@
 #include "ProcessorTestSupport.h"
+#include "StateTexts.h"
+#include "processor/state/StateBlob.h"
+#include "processor/state/XmlTextScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -401,55 +406,356 @@ TEST (State, ValueTextsRestoreAsNumbersAndSaveAStateThatRestoresToItself)
     }
 }
 
-// Damaged texts that the framework's XML reader would read past the end of, or spend far more than
-// a few milliseconds on, are ignored like any other blob that does not match; so are documents
-// that the value tree cannot be made of quickly and safely, and one whose saved state a restore
-// would not take.
-// Their milder relatives restore as the reader reads them, and the state saved afterwards restores
-// the same. Each is a state blob kept with the fuzzers' inputs.
-TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
+
+namespace
+{
+    using StateTexts::parameterElements;
+    using StateTexts::repeated;
+
+    // A document as the plug-in saves it, with the ten parameters (angle 90), and what a case adds
+    // inside the root and to the root's attributes.
+    std::string documentWith (const std::string& inside, const std::string& rootAttributes = "")
+    {
+        return StateTexts::declaration + "<PARAMETERS" + rootAttributes + ">" + parameterElements() + inside + "</PARAMETERS>";
+    }
+
+    // The same, filled with whitespace before the root's closing tag to the given bytes.
+    std::string documentOfBytes (std::size_t bytes, const std::string& inside = "", const std::string& rootAttributes = "")
+    {
+        const auto document = documentWith (inside, rootAttributes);
+        return documentWith (inside + std::string (bytes - document.size(), ' '), rootAttributes);
+    }
+
+    std::string emptyElements (const std::string& name, int count) { return repeated ("<" + name + "/>", (std::size_t) count); }
+
+    std::string differentElements (int count)
+    {
+        std::string elements;
+        for (int i = 0; i < count; ++i)
+            elements += "<n" + std::to_string (i) + "/>";
+        return elements;
+    }
+
+    // A root whose base64 blocks, of the given size and one of ten bytes, add up to the text's
+    // bytes and as many more as given.
+    std::string base64BlocksOfTheTextsBytesAnd (int bytesMore)
+    {
+        const auto withSize = [] (const std::string& size) { return documentWith ("<X base64:a=\"" + size + ".\" base64:b=\"10.\"/>"); };
+        const auto bytes = (int) withSize ("000").size();
+        return withSize (std::to_string (bytes - 10 + bytesMore));
+    }
+
+    struct TextCase
+    {
+        const char* name;
+        std::string text;
+        bool taken;
+    };
+
+    // Restores a case's text into an instance with changed values; a text that is taken sets the
+    // angle to 90 and saves a state that restores the same in a new instance, one that is ignored
+    // changes nothing.
+    void expectTakenOrIgnored (const TextCase& c)
+    {
+        SCOPED_TRACE (c.name);
+        CountingProcessor processor;
+        setParameter (processor, ParameterIDs::angle, 200.0f);
+        setParameter (processor, ParameterIDs::vol, 12.0f);
+        const auto valuesBefore = rawValues (processor);
+        const auto stateBefore = saveState (processor);
+        processor.changes = 0;
+
+        restoreState (processor, blobOf (c.text));
+
+        if (c.taken)
+        {
+            EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::angle), 90.0f);
+            TamselAudioProcessor another;
+            restoreState (another, saveState (processor));
+            EXPECT_EQ (rawValues (another), rawValues (processor));
+        }
+        else
+        {
+            EXPECT_EQ (processor.changes, 0);
+            EXPECT_EQ (rawValues (processor), valuesBefore);
+            EXPECT_EQ (saveState (processor), stateBefore);
+        }
+    }
+}
+
+// A restore takes a text only in the shape that the framework's writer produces and within the
+// limits, each shown at the limit and just past it, and only when the state that it would save,
+// now or once its parameters have changed, is taken too.
+TEST (State, TextsAreTakenOnlyInTheWritersShapeWithinTheLimits)
+{
+    using Screen = std::pair<int, int>;
+    const auto atAndPast = [] (int limit) { return Screen { limit, limit + 1 }; };
+    const auto [bytes, bytesPast] = atAndPast (XmlTextScreen::maximumTextBytes);
+    const auto [depth, depthPast] = atAndPast (XmlTextScreen::maximumDepth);
+    const auto [elements, elementsPast] = atAndPast (XmlTextScreen::maximumElements);
+    const auto [attributes, attributesPast] = atAndPast (XmlTextScreen::maximumAttributesPerElement);
+    const auto [names, namesPast] = atAndPast (XmlTextScreen::maximumDifferentNames);
+    const auto [references, referencesPast] = atAndPast (XmlTextScreen::maximumReferences);
+    constexpr int elementsOfTheParameters = 11, namesOfTheParameters = 4;
+
+    const auto nested = [] (int levels) { return repeated ("<a>", (std::size_t) levels - 1) + repeated ("</a>", (std::size_t) levels - 1); };
+    const auto onlyAngleAnd = [] (const std::string& inside)
+    {
+        return StateTexts::declaration + "<PARAMETERS><PARAM id=\"angle\" value=\"90\"/>" + inside + "</PARAMETERS>";
+    };
+    // A state of the given bytes, its size made up by an unknown attribute of the root, whose
+    // values but the angle's are written as long as the parameter tree writes any.
+    const auto stateOfBytesWithAngle = [] (std::size_t size, const std::string& angle)
+    {
+        const auto longest = [] (const std::string& value) { return value + std::string ((size_t) longestValueText - value.size(), '0'); };
+        std::string children;
+        const std::pair<const char*, std::string> values[] {
+            { "angle", angle }, { "input", longest ("0.") }, { "mix", longest ("100.") }, { "output", longest ("0.") },
+            { "pitch", longest ("50.") }, { "speedBpm", longest ("16.") }, { "speedFree", longest ("1000.") },
+            { "speedSync", longest ("1.") }, { "verb", longest ("50.") }, { "vol", longest ("50.") },
+        };
+        for (const auto& [id, value] : values)
+            children += std::string ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
+
+        const auto head = StateTexts::declaration + "<PARAMETERS pad=\"";
+        const auto tail = "\">" + children + "</PARAMETERS>";
+        return head + std::string (size - head.size() - tail.size(), 'x') + tail;
+    };
+    const auto longestAngle = "90." + std::string ((size_t) longestValueText - 3, '0');
+
+    const TextCase cases[] {
+        // size
+        { "16 KiB",                                          documentOfBytes ((size_t) bytes), true },
+        { "16 KiB and a byte",                               documentOfBytes ((size_t) bytesPast), false },
+
+        // counts
+        { "nested 16 deep",                                  documentWith (nested (depth)), true },
+        { "nested 17 deep",                                  documentWith (nested (depthPast)), false },
+        { "1,000 elements",                                  documentWith (emptyElements ("b", elements - elementsOfTheParameters)), true },
+        { "1,001 elements",                                  documentWith (emptyElements ("b", elementsPast - elementsOfTheParameters)), false },
+        { "64 attributes in an element",                     documentWith ("<X" + repeated (" a=''", (size_t) attributes) + "/>"), true },
+        { "65 attributes in an element",                     documentWith ("<X" + repeated (" a=''", (size_t) attributesPast) + "/>"), false },
+        { "64 different names",                              documentWith (differentElements (names - namesOfTheParameters)), true },
+        { "65 different names",                              documentWith (differentElements (namesPast - namesOfTheParameters)), false },
+        { "a base64 name counts with and without its prefix, 64",
+                                                             documentWith (differentElements (names - namesOfTheParameters - 3) + "<X base64:b=\"1.AA\"/>"), true },
+        { "a base64 name counts with and without its prefix, 65",
+                                                             documentWith (differentElements (namesPast - namesOfTheParameters - 3) + "<X base64:b=\"1.AA\"/>"), false },
+        { "256 references",                                  documentWith (repeated ("&amp;", (size_t) references)), true },
+        { "257 references",                                  documentWith (repeated ("&amp;", (size_t) referencesPast)), false },
+        { "256 references of every kind, in values",         documentWith ("<X a=\"" + repeated ("&lt;&#65;&#x42;&apos;", (size_t) references / 4) + "\"/>"), true },
+
+        // base64 blocks
+        { "base64 blocks as large as the text together",    base64BlocksOfTheTextsBytesAnd (0), true },
+        { "base64 blocks a byte larger than the text",       base64BlocksOfTheTextsBytesAnd (1), false },
+        { "base64 block of a negative size",                 documentWith ("<X base64:a=\"-1.AA\"/>"), false },
+        { "base64 block size that atoi wraps negative",      documentWith ("<X base64:a=\"2147483648.\"/>"), false },
+        { "base64 block size that atoi wraps to 1",          documentWith ("<X base64:a=\"4294967297.AA\"/>"), true },
+        { "base64 value without a '.' stays text",           documentWith ("<X base64:a=\"99999999999\"/>"), true },
+
+        // shape
+        { "without a declaration",                           documentWith ("").substr (StateTexts::declaration.size()), true },
+        { "another processing instruction first",            "<?xml-stylesheet href=\"a\"?>" + documentWith ("").substr (StateTexts::declaration.size()), false },
+        { "processing instruction after the declaration",    StateTexts::declaration + "<?a b?>" + documentWith ("").substr (StateTexts::declaration.size()), false },
+        { "processing instruction inside",                   documentWith ("<?a b?>"), false },
+        { "document type",                                   StateTexts::declaration + "<!DOCTYPE PARAMETERS>" + documentWith ("").substr (StateTexts::declaration.size()), false },
+        { "comment first",                                   StateTexts::declaration + "<!-- saved -->" + documentWith ("").substr (StateTexts::declaration.size()), false },
+        { "comment inside",                                  documentWith ("<!-- saved -->"), false },
+        { "CDATA section",                                   documentWith ("<![CDATA[x]]>"), false },
+        { "named entity reference in text",                  documentWith ("&e;"), false },
+        { "named entity reference in a value",               documentWith ("<X a=\"&e;\"/>"), false },
+        { "predefined references in a value and in text",    documentWith ("<X a=\"&amp;&lt;&gt;&quot;&apos;\"/>&amp;&lt;&gt;&quot;&apos;"), true },
+        { "predefined reference in capitals",                documentWith ("<X a=\"&AMP;\"/>"), false },
+        { "decimal character references",                    StateTexts::declaration + "<PARAMETERS><PARAM id=\"angle\" value=\"&#57;&#48;\"/></PARAMETERS>", true },
+        { "hexadecimal character references",                StateTexts::declaration + "<PARAMETERS><PARAM id=\"angle\" value=\"&#x39;&#x30;\"/></PARAMETERS>", true },
+        { "12 decimal digits",                               documentWith ("<X a=\"&#000000000057;\"/>"), true },
+        { "13 decimal digits",                               documentWith ("<X a=\"&#0000000000057;\"/>"), false },
+        { "8 hexadecimal digits",                            documentWith ("<X a=\"&#x00000039;\"/>"), true },
+        { "9 hexadecimal digits",                            documentWith ("<X a=\"&#x000000039;\"/>"), false },
+        { "capital X in a hexadecimal reference",            documentWith ("<X a=\"&#X39;\"/>"), false },
+        { "reference to character zero",                     documentWith ("<X a=\"&#0;\"/>"), false },
+        { "reference beyond Unicode",                        documentWith ("<X a=\"&#x110000;\"/>"), false },
+        { "reference to a surrogate",                        documentWith ("<X a=\"&#xD800;\"/>"), false },
+        { "reference without its ';'",                       documentWith ("<X a=\"&#57 \"/>"), false },
+        { "reference that the text ends in",                 documentWith ("") + "&#x4", false },
+        { "'<' in a value",                                  documentWith ("<X a=\"<\"/>"), false },
+        { "'>' in a value and in text",                      documentWith ("<X a=\">\"/>>"), true },
+        { "attributes without whitespace between them",      documentWith ("<X a=\"1\"b=\"2\"/>"), false },
+        { "single quotes, whitespace around '=', tabs, CR and LF",
+                                                             documentWith ("\r\n\t<X a = '1'\r\n\tb\t=\"2\" />\r\n"), true },
+        { "vertical tab between attributes",                 documentWith ("<X a=\"1\"\vb=\"2\"/>"), false },
+        { "whitespace after '<'",                            documentWith ("< X/>"), false },
+        { "name with a letter beyond ASCII",                 documentWith ("<X\xc3\xa9/>"), false },
+        { "text beyond ASCII in a value and in text",        documentWith ("<X a=\"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80\"/>\xc3\xa9t\xc3\xa9"), true },
+        { "surrogate written in three bytes",                documentWith ("<X a=\"\xed\xa0\x80\"/>"), false },
+        { "text after the root",                             documentWith ("") + " x", false },
+        { "whitespace after the root",                       documentWith ("") + "\r\n", true },
+
+        // round trip: the state that the restore would save must be taken too
+        { "256 '>' saved as '&gt;'",                          documentWith ("<X a=\"" + repeated (">", (size_t) references) + "\"/>"), true },
+        { "257 '>' saved as '&gt;'",                          documentWith ("<X a=\"" + repeated (">", (size_t) referencesPast) + "\"/>"), false },
+        { "256 characters beyond ASCII saved as references", documentWith ("<X a=\"" + repeated ("\xc3\xa9", (size_t) references) + "\"/>"), true },
+        { "257 characters beyond ASCII saved as references", documentWith ("<X a=\"" + repeated ("\xc3\xa9", (size_t) referencesPast) + "\"/>"), false },
+        { "naming one parameter, saved with all ten in 1,000 elements",
+                                                             onlyAngleAnd (emptyElements ("b", elements - elementsOfTheParameters)), true },
+        { "naming one parameter, saved with all ten in 1,001 elements",
+                                                             onlyAngleAnd (emptyElements ("b", elementsPast - elementsOfTheParameters)), false },
+        { "16 KiB, its values as long as the parameter tree writes",
+                                                             stateOfBytesWithAngle ((size_t) bytes, longestAngle), true },
+        { "16 KiB, a value that the parameter tree may lengthen",
+                                                             stateOfBytesWithAngle ((size_t) bytes, "90"), false },
+    };
+
+    for (const auto& c : cases)
+        expectTakenOrIgnored (c);
+}
+
+namespace
+{
+    // Both null, or equivalent documents.
+    bool sameDocument (const juce::XmlElement* a, const juce::XmlElement* b)
+    {
+        return (a == nullptr) == (b == nullptr) && (a == nullptr || a->isEquivalentTo (b, false));
+    }
+
+    // A changed instance's state with an unknown child and root attribute holding odd strings,
+    // which the writer escapes.
+    std::unique_ptr<juce::XmlElement> stateWithOddStrings (TamselAudioProcessor& processor)
+    {
+        setParameter (processor, ParameterIDs::angle, 270.0f);
+        setParameter (processor, ParameterIDs::vol, 12.34f);
+        setParameter (processor, ParameterIDs::speedSync, 0.0f);
+        setParameter (processor, ParameterIDs::input, -7.25f);
+
+        auto xml = processor.apvts.copyState().createXml();
+        xml->setAttribute ("note", "Gr\xc3\xbc\xc3\x9f" "e & <tags> \"double\" 'single'\ttab\r\nline \xf0\x9f\x98\x80");
+        xml->createNewChildElement ("EXTRA")->setAttribute ("text", "a > b && c < d");
+        return xml;
+    }
+}
+
+// Whatever formatting options the framework's writer is given, the state it writes restores, read
+// exactly as the framework reads it.
+TEST (State, EveryFormattingOfTheWritersTextRestores)
+{
+    TamselAudioProcessor source;
+    const auto xml = stateWithOddStrings (source);
+
+    using Format = juce::XmlElement::TextFormat;
+    const auto with = [] (auto change) { Format format; change (format); return format; };
+    const std::pair<const char*, Format> formats[] {
+        { "default: declaration, CR LF, indented, wrapped at 60", Format() },
+        { "single line",                                          Format().singleLine() },
+        { "without declaration",                                  Format().withoutHeader() },
+        { "single line without declaration",                      Format().singleLine().withoutHeader() },
+        { "LF",                                                   with ([] (Format& f) { f.newLineChars = "\n"; }) },
+        { "CR",                                                   with ([] (Format& f) { f.newLineChars = "\r"; }) },
+        { "every attribute on its own line",                      with ([] (Format& f) { f.lineWrapLength = 0; }) },
+        { "custom encoding",                                      with ([] (Format& f) { f.customEncoding = "utf-8"; }) },
+        { "custom header",                                        with ([] (Format& f) { f.customHeader = "<?xml version=\"1.0\"?>"; }) },
+    };
+
+    for (const auto& [name, format] : formats)
+    {
+        SCOPED_TRACE (name);
+        const auto text = xml->toString (format);
+        const auto blob = blobOf (text);
+
+        const auto parsed = parseStateBlob (blob.getData(), (int) blob.getSize());
+        ASSERT_NE (parsed, nullptr);
+        EXPECT_TRUE (sameDocument (parsed.get(), juce::parseXML (text).get()));
+
+        TamselAudioProcessor restored;
+        restoreState (restored, blob);
+        EXPECT_EQ (rawValues (restored), rawValues (source));
+        EXPECT_EQ (restored.apvts.state.getProperty ("note"), xml->getStringAttribute ("note"));
+    }
+
+    // The writer's document type option puts its text outside the shape.
+    Format withDocumentType;
+    withDocumentType.dtd = "<!DOCTYPE PARAMETERS>";
+    const auto blob = blobOf (xml->toString (withDocumentType));
+    EXPECT_EQ (parseStateBlob (blob.getData(), (int) blob.getSize()), nullptr);
+}
+
+// A saved state cut off at any byte, as the plug-in saves it or written in the writer's default
+// formatting, is read exactly as the framework reads it, and whatever the framework reads of it
+// is restored.
+TEST (State, SavedStateCutOffAnywhereReadsAsTheFrameworkReadsIt)
+{
+    TamselAudioProcessor source;
+    setParameter (source, ParameterIDs::angle, 270.0f);
+    setParameter (source, ParameterIDs::vol, 12.34f);
+    const std::pair<const char*, juce::MemoryBlock> blobs[] {
+        { "as saved",              saveState (source) },
+        { "in default formatting", blobOf (source.apvts.copyState().createXml()->toString()) },
+    };
+
+    for (const auto& [name, blob] : blobs)
+    {
+        for (size_t size = 0; size <= blob.getSize(); ++size)
+        {
+            SCOPED_TRACE (juce::String (name) + ", " + juce::String ((int) size) + " bytes");
+            const auto read = parseStateBlob (blob.getData(), (int) size);
+            const auto framework = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) size);
+            ASSERT_TRUE (sameDocument (read.get(), framework.get()));
+            if (read != nullptr)
+            {
+                EXPECT_TRUE (savedStateIsTaken (juce::ValueTree::fromXml (*read)));
+            }
+        }
+    }
+}
+
+// The texts that once froze a host, took gigabytes or lost values are ignored; the costliest
+// texts within the limits, which the restore benchmarks time, restore.
+TEST (State, DamagedTextsAreIgnoredAndTheCostliestWithinTheLimitsRestore)
+{
+    for (const auto& damaged : StateTexts::damagedStateTexts())
+        expectTakenOrIgnored ({ damaged.name.c_str(), damaged.text, false });
+
+    for (const auto& costly : StateTexts::costliestStateTexts())
+        expectTakenOrIgnored ({ costly.name.c_str(), costly.text, true });
+}
+
+// The damaged states kept with the fuzzers' inputs: each shows a rule of the shape or a limit, or
+// a damaged state that still restores.
+TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
 {
     constexpr float ignored = -1.0f;
     struct Case { const char* file; float angle; };
     const Case cases[] {
-        // the reader would follow a hexadecimal character reference past the end of its text
+        // references cut short, which the reader would follow past the end of its text
         { "hex-reference-at-end.state",                     ignored },
         { "hex-reference-with-eight-digits-at-end.state",   ignored },
         { "hex-reference-in-value-cut-off.state",           ignored },
-        { "hex-reference-in-entity-text.state",             ignored },
         { "hex-reference-in-name-read-again.state",         ignored },
+        { "references-without-semicolon.state",             ignored },
+        { "references-before-one-semicolon.state",          ignored },
+        { "name-read-again.state",                          ignored },
+        { "name-read-again-with-references.state",          ignored },
+        { "slowest-kept-by-the-fuzzers.state",              ignored },
         { "hex-reference-closed-in-value.state",            90.0f },
-        { "name-read-again.state",                          90.0f },
 
-        // its work would grow much faster than the text, or without end
+        // document types, comments and processing instructions
+        { "hex-reference-in-entity-text.state",             ignored },
         { "entity-referring-to-entities-loops.state",       ignored },
         { "parameter-entities-in-document-type.state",      ignored },
         { "entity-referenced-many-times.state",             ignored },
-        { "document-type-with-entity.state",                90.0f },
-        { "document-type-with-unused-looping-entity.state", 90.0f },
-        { "references-without-semicolon.state",             ignored },
-        { "name-read-again-with-references.state",          ignored },
-        { "references-before-one-semicolon.state",          90.0f },
-        { "unclosed-tag-under-deep-nesting.state",          ignored },
-        { "unclosed-comments-at-every-level.state",         ignored },
-        { "unclosed-tag-under-nesting-near-the-end.state",  90.0f },
-        { "cut-off-in-closing-tag.state",                   90.0f },
-        { "attribute-value-with-many-references.state",     ignored },
-        { "escapes-in-unknown-attribute.state",             90.0f },
-        { "many-different-attribute-names.state",           ignored },
-        { "repeated-attribute-among-many.state",            90.0f },
-
-        // the state saved from it would open more elements than a restore takes
-        { "save-would-open-too-many-elements.state",        ignored },
         { "entity-expanding-to-many-elements.state",        ignored },
-        { "save-opening-almost-too-many-elements.state",    90.0f },
+        { "document-type-with-entity.state",                ignored },
+        { "document-type-with-unused-looping-entity.state", ignored },
+        { "unclosed-comments-at-every-level.state",         ignored },
+        { "processing-instruction-before-text.state",       ignored },
 
-        // making a value tree of it would take far more than a few milliseconds
+        // nesting, elements, references and base64 blocks past the limits
         { "deep-nesting.state",                             ignored },
         { "deep-nesting-cut-off.state",                     ignored },
-        { "nesting-of-some-depth.state",                    90.0f },
-
-        // a base64 attribute would have the value tree allocate all of memory, or more than the text holds
+        { "nesting-of-some-depth.state",                    ignored },
+        { "unclosed-tag-under-nesting-near-the-end.state",  ignored },
+        { "save-would-open-too-many-elements.state",        ignored },
+        { "save-opening-almost-too-many-elements.state",    90.0f },
+        { "escapes-in-unknown-attribute.state",             ignored },
         { "base64-block-of-negative-size.state",            ignored },
         { "base64-block-of-mangled-size.state",             ignored },
         { "base64-block-size-overflowing-int.state",        ignored },
@@ -458,6 +764,9 @@ TEST (State, TextsBeyondTheXmlReaderAreIgnoredAndTheirMilderRelativesRestore)
         { "base64-block-beyond-the-text.state",             ignored },
         { "base64-block-repeated-with-negative-size.state", ignored },
         { "base64-block-as-written.state",                  90.0f },
+
+        // cut off in the closing tag, read as the framework reads it
+        { "cut-off-in-closing-tag.state",                   90.0f },
     };
 
     const juce::File folder (TAMSEL_STATE_REGRESSIONS_DIR);

@@ -1,14 +1,19 @@
 // The time one restore takes through our VST3 host (PluginInstance::loadState: the component's
-// setState, then the controller's setComponentState) on a prepared instance, for each damaged state
-// kept in tests/fuzz/regressions/state, against a state that the instance saved itself.
+// setState, then the controller's setComponentState) on a prepared instance, against a state that
+// the instance saved itself: for each damaged state kept in tests/fuzz/regressions/state, each
+// damaged text that once froze a host, took gigabytes or lost values, and the costliest text
+// within the restore's limits for each cost that grows faster than the text (tests/StateTexts.h).
+// "peak_MB" is how far the process's peak resident memory rose above where it stood before.
 // TAMSEL_VST3_BUNDLE in the environment names another bundle than the one this build made.
 
 #include "PluginInstance.h"
 #include "Vst3Module.h"
+#include "tests/StateTexts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -45,15 +50,63 @@ namespace
         return files;
     }
 
+    // A line of /proc/self/status, in kilobytes (0 where there is none).
+    long statusKilobytes (const std::string& key)
+    {
+        std::ifstream status ("/proc/self/status");
+        for (std::string line; std::getline (status, line);)
+            if (line.compare (0, key.size(), key) == 0)
+                return std::stol (line.substr (key.size()));
+        return 0;
+    }
+
+    // Sets the peak resident memory back to what is resident now (Linux 4.0 and later).
+    void resetPeakMemory()
+    {
+        std::ofstream ("/proc/self/clear_refs") << "5";
+    }
+
     void registerRestore (const std::string& name, tamsel::host::PluginInstance& instance, Bytes bytes)
     {
         const auto size = bytes.size();
         benchmark::RegisterBenchmark (name.c_str(), [&instance, bytes = std::move (bytes), size] (benchmark::State& state)
         {
+            resetPeakMemory();
+            const auto residentBefore = statusKilobytes ("VmRSS:");
             for (auto _ : state)
                 benchmark::DoNotOptimize (instance.loadState (bytes));
+            state.counters["peak_MB"] = (double) (statusKilobytes ("VmHWM:") - residentBefore) / 1024.0;
             state.SetLabel (std::to_string (size) + " bytes");
         })->Unit (benchmark::kMillisecond);
+    }
+
+    Bytes blockOf (const std::string& text)
+    {
+        const auto block = StateTexts::blockOf (text);
+        return Bytes (block.begin(), block.end());
+    }
+
+    // A hundred different texts of 60 new names each, one after the other, each restored once: the
+    // framework's string pool keeps names for 30 s. "slowest_ms" is the slowest of them.
+    void registerDifferentTexts (tamsel::host::PluginInstance& instance)
+    {
+        constexpr int texts = 100;
+        benchmark::RegisterBenchmark ("costliest/hundred-texts-of-new-names", [&instance] (benchmark::State& state)
+        {
+            std::vector<Bytes> blocks;
+            for (int seed = 1; seed <= texts; ++seed)
+                blocks.push_back (blockOf (StateTexts::costliestStateTexts (seed).front().text));
+
+            double slowest = 0.0;
+            std::size_t next = 0;
+            for (auto _ : state)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize (instance.loadState (blocks[next++ % blocks.size()]));
+                slowest = std::max (slowest, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+            }
+            state.counters["slowest_ms"] = slowest;
+        })->Iterations (texts)->Unit (benchmark::kMillisecond);
     }
 }
 
@@ -89,7 +142,12 @@ int main (int argc, char** argv)
 
     registerRestore ("saved-by-the-instance", *instance, instance->saveState());
     for (const auto& file : stateFiles())
-        registerRestore (file.stem().string(), *instance, readFile (file));
+        registerRestore ("kept/" + file.stem().string(), *instance, readFile (file));
+    for (const auto& damaged : StateTexts::damagedStateTexts())
+        registerRestore ("damaged/" + damaged.name, *instance, blockOf (damaged.text));
+    for (const auto& costly : StateTexts::costliestStateTexts())
+        registerRestore ("costliest/" + costly.name, *instance, blockOf (costly.text));
+    registerDifferentTexts (*instance);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

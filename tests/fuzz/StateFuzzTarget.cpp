@@ -1,12 +1,15 @@
 // Restores arbitrary bytes as the plug-in's state, the way a host hands back a damaged or foreign
 // project: every parameter must stay finite and inside its range, the engine must hold the restored
 // values and play them without a non-finite or out-of-range sample, and the state saved afterwards
-// must restore to the same values, both into the same instance and into a new one.
+// must restore to the same values, both into the same instance and into a new one. That state, and
+// the one saved once every parameter has moved to a value with a long text, must pass the
+// restore's screen and round trip.
 //
 // Each input is tried as given and with its length field made to cover the rest of the input.
 
 #include "tests/fuzz/FuzzTarget.h"
 #include "processor/PluginProcessor.h"
+#include "processor/state/StateBlob.h"
 #include "tests/stress/HostSimulation.h"
 
 #include <juce_events/juce_events.h>
@@ -118,6 +121,21 @@ namespace
         return text;
     }
 
+    // A restore of the saved state would take it.
+    void checkTaken (const juce::MemoryBlock& saved, const char* what)
+    {
+        const auto xml = parseStateBlob (saved.getData(), (int) saved.getSize());
+        if (xml == nullptr || ! savedStateIsTaken (juce::ValueTree::fromXml (*xml)))
+            fail (what, saved.toString());
+    }
+
+    // Every parameter moved to a value whose text is about as long as the parameter tree writes.
+    void moveEveryParameter (TamselAudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (0.0123456789f);
+    }
+
     void checkRestore (const void* data, size_t size)
     {
         ActiveProcessor first;
@@ -130,6 +148,8 @@ namespace
         juce::MemoryBlock saved;
         first.processor.getStateInformation (saved);
 
+        checkTaken (saved, "a state saved after a restore would not be taken");
+
         first.processor.setStateInformation (saved.getData(), (int) saved.getSize());
         if (rawValues (first.processor) != restored)
             fail ("restoring its own saved state changed the instance", describeDifference (first.processor, restored, saved));
@@ -139,6 +159,11 @@ namespace
         checkParameters (second.processor);
         if (rawValues (second.processor) != restored)
             fail ("the saved state restores to other values in a new instance", describeDifference (second.processor, restored, saved));
+
+        moveEveryParameter (first.processor);
+        juce::MemoryBlock savedAfterChanges;
+        first.processor.getStateInformation (savedAfterChanges);
+        checkTaken (savedAfterChanges, "a state saved after a restore and a change of every parameter would not be taken");
     }
 }
 

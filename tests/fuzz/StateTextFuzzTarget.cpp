@@ -1,20 +1,21 @@
 // The state restore's text path alone, fast enough for thousands of runs a second on inputs of a
-// saved state's size: the block, the checks that keep damaged texts from the framework's XML
-// reader, the reader and the value tree. The sanitizers and libFuzzer's per-run timeout watch the
-// reader. On top, whatever tree the reader made of a text, the state that the framework writes for
-// it must pass the checks and read back to the very same state: no saved state is ever ignored
-// (short of the nesting limit, which a tree with nearly that many elements, or one built from a
-// document type's entities, reaches; the restore ignores such documents).
+// saved state's size: the block, the screen that keeps texts outside its shape and limits from the
+// framework's XML reader, the reader and the value tree. The sanitizers and libFuzzer's per-run
+// timeout watch the reader. On top, the round trip: whatever tree the reader made of a text, if
+// its saved state is to be taken, the state that the framework writes for it must pass the screen,
+// read back to the very same state and be taken again, also once every child that names a
+// parameter holds a value text as long as the parameter tree writes.
 //
 // Each input is tried as given and with its length field made to cover the rest of the input.
 
 #include "tests/fuzz/FuzzTarget.h"
-#include "processor/StateBlob.h"
+#include "processor/state/StateBlob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -31,6 +32,22 @@ namespace
         return blob;
     }
 
+    // Whether the state saved from the tree restores: the screen takes it, the reader reads it and
+    // its own save is taken in turn.
+    std::unique_ptr<juce::XmlElement> restoreOfSaved (const juce::XmlElement& written)
+    {
+        const auto saved = blobOf (written);
+        auto reread = parseStateBlob (saved.getData(), (int) saved.getSize());
+        if (reread == nullptr)
+            fail ("a state written by the framework is ignored", saved);
+        if (! savedStateIsTaken (juce::ValueTree::fromXml (*reread)))
+            fail ("a state written by the framework does not take its own save", saved);
+        return reread;
+    }
+
+    // The parameter tree's longest value text: a negative number below 1e-4, with 20 decimals.
+    const char* const longValueText = "-0.00009999999747378752";
+
     void checkTextPath (const void* data, size_t size)
     {
         const auto xml = parseStateBlob (data, (int) size);
@@ -38,16 +55,17 @@ namespace
             return;
 
         const auto tree = juce::ValueTree::fromXml (*xml);
-        if (! tree.isValid() || savedStateWouldOpenTooMany (tree))
+        if (! tree.isValid() || ! savedStateIsTaken (tree))
             return;
 
         const auto written = tree.createXml();
-        const auto saved = blobOf (*written);
-        const auto reread = parseStateBlob (saved.getData(), (int) saved.getSize());
-        if (reread == nullptr)
-            fail ("a state written by the framework is ignored", saved);
-        if (! reread->isEquivalentTo (written.get(), false))
-            fail ("a state written by the framework reads back to another", saved);
+        if (! restoreOfSaved (*written)->isEquivalentTo (written.get(), false))
+            fail ("a state written by the framework reads back to another", blobOf (*written));
+
+        for (auto* id : { "angle", "speedBpm", "speedFree", "speedSync", "vol", "pitch", "verb", "input", "mix", "output" })
+            if (auto* child = written->getChildByAttribute ("id", id))
+                child->setAttribute ("value", longValueText);
+        restoreOfSaved (*written);
     }
 }
 

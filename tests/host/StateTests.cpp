@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "tests/StateTexts.h"
 
 #include <cmath>
 #include <cstring>
@@ -265,50 +266,44 @@ TEST_F (State, GarbageAndTruncatedStatesChangeNothing)
     EXPECT_EQ (output.size(), 2u);
 }
 
-// Damaged texts that the framework's XML reader would read past the end of, or spend far too long
-// on (or its value tree: deep nesting, a base64 block of a negative size), change nothing through
-// the host, and the instance still restores a saved state afterwards.
-// Two milder relatives restore, to show that such a file would be taken if it were not screened.
-TEST_F (State, DamagedXmlTextsChangeNothingAndLeaveTheInstanceRestoring)
+// Damaged states change nothing through the host, the state saved right after restores the same
+// values in another instance, and the instance still restores a saved state afterwards: the texts
+// that once froze a host, took gigabytes or lost values, at the sizes that did, and the damaged
+// states kept with the fuzzers' inputs, of which three milder ones restore.
+TEST_F (State, DamagedStatesChangeNothingAndLeaveTheInstanceRestoring)
 {
     auto other = preparedInstance();
     ASSERT_NE (other, nullptr);
     const auto otherState = other->saveState();
     const auto otherValues = controllerValues (*other);
 
-    const struct
+    struct Case
     {
-        const char* file;
+        std::string name;
+        Bytes state;
         bool restores;
-    } cases[] {
-        { "hex-reference-at-end.state", false },
-        { "hex-reference-with-eight-digits-at-end.state", false },
-        { "hex-reference-in-value-cut-off.state", false },
-        { "hex-reference-in-entity-text.state", false },
-        { "hex-reference-in-name-read-again.state", false },
-        { "entity-referring-to-entities-loops.state", false },
-        { "parameter-entities-in-document-type.state", false },
-        { "entity-referenced-many-times.state", false },
-        { "references-without-semicolon.state", false },
-        { "name-read-again-with-references.state", false },
-        { "unclosed-tag-under-deep-nesting.state", false },
-        { "unclosed-comments-at-every-level.state", false },
-        { "attribute-value-with-many-references.state", false },
-        { "many-different-attribute-names.state", false },
-        { "deep-nesting.state", false },
-        { "base64-block-of-negative-size.state", false },
-        { "document-type-with-entity.state", true },
-        { "hex-reference-closed-in-value.state", true },
     };
+    std::vector<Case> cases;
+    for (const auto& damaged : StateTexts::damagedStateTexts())
+    {
+        const auto block = StateTexts::blockOf (damaged.text);
+        cases.push_back ({ damaged.name, Bytes (block.begin(), block.end()), false });
+    }
+    for (const auto* file : { "hex-reference-at-end.state", "hex-reference-in-name-read-again.state",
+                              "entity-referring-to-entities-loops.state", "parameter-entities-in-document-type.state",
+                              "unclosed-comments-at-every-level.state", "deep-nesting.state", "base64-block-of-negative-size.state" })
+        cases.push_back ({ file, regressionState (file), false });
+    for (const auto* file : { "hex-reference-closed-in-value.state", "base64-block-as-written.state", "cut-off-in-closing-tag.state" })
+        cases.push_back ({ file, regressionState (file), true });
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.file);
-        const auto damaged = regressionState (c.file);
-        ASSERT_FALSE (damaged.empty());
+        SCOPED_TRACE (c.name);
+        ASSERT_FALSE (c.state.empty());
 
-        // The files set the angle to 90 and name no other parameter; the changed settings have
-        // that angle already, so the target's is moved to 180 for a restore to show.
+        // The files set the angle to 90 and name no other parameter, as do the damaged texts
+        // (which name all ten, the others at their defaults); the changed settings have that
+        // angle already, so the target's is moved to 180 for a restore to show.
         auto target = changedInstance();
         ASSERT_NE (target, nullptr);
         setParameter (*target, vst3IdFor ("angle"), 0.5);
@@ -321,9 +316,15 @@ TEST_F (State, DamagedXmlTextsChangeNothingAndLeaveTheInstanceRestoring)
             expectedXml["angle"] = 90.0;
         }
 
-        target->loadState (damaged);
+        target->loadState (c.state);
         expectSameValues (controllerValues (*target), expectedValues);
-        expectSameValues (valuesOf (xmlOf (target->saveState())), expectedXml);
+        const auto savedRightAfter = target->saveState();
+        expectSameValues (valuesOf (xmlOf (savedRightAfter)), expectedXml);
+
+        auto restoredElsewhere = preparedInstance();
+        ASSERT_NE (restoredElsewhere, nullptr);
+        EXPECT_EQ (restoredElsewhere->loadState (savedRightAfter), kResultTrue);
+        expectSameValues (controllerValues (*restoredElsewhere), expectedValues);
 
         EXPECT_EQ (target->loadState (otherState), kResultTrue);
         expectSameValues (controllerValues (*target), otherValues);

@@ -452,12 +452,11 @@ namespace
         bool taken;
     };
 
-    // Restores a case's text into an instance with changed values; a text that is taken sets the
-    // angle to 90 and saves a state that restores the same in a new instance, one that is ignored
-    // changes nothing.
-    void expectTakenOrIgnored (const TextCase& c)
+    // Restores a state into an instance with changed values: one that is taken sets the angle to
+    // 90 and saves a state that restores the same in a new instance, one that is ignored changes
+    // nothing.
+    void expectTakenOrIgnored (const juce::MemoryBlock& blob, bool taken)
     {
-        SCOPED_TRACE (c.name);
         CountingProcessor processor;
         setParameter (processor, ParameterIDs::angle, 200.0f);
         setParameter (processor, ParameterIDs::vol, 12.0f);
@@ -465,9 +464,9 @@ namespace
         const auto stateBefore = saveState (processor);
         processor.changes = 0;
 
-        restoreState (processor, blobOf (c.text));
+        restoreState (processor, blob);
 
-        if (c.taken)
+        if (taken)
         {
             EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::angle), 90.0f);
             TamselAudioProcessor another;
@@ -480,6 +479,12 @@ namespace
             EXPECT_EQ (rawValues (processor), valuesBefore);
             EXPECT_EQ (saveState (processor), stateBefore);
         }
+    }
+
+    void expectTakenOrIgnored (const TextCase& c)
+    {
+        SCOPED_TRACE (c.name);
+        expectTakenOrIgnored (blobOf (c.text), c.taken);
     }
 }
 
@@ -722,8 +727,8 @@ TEST (State, DamagedTextsAreIgnoredAndTheCostliestWithinTheLimitsRestore)
 // a damaged state that still restores.
 TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
 {
-    constexpr float ignored = -1.0f;
-    struct Case { const char* file; float angle; };
+    constexpr bool ignored = false, restored = true;
+    struct Case { const char* file; bool taken; };
     const Case cases[] {
         // references cut short, which the reader would follow past the end of its text
         { "hex-reference-at-end.state",                     ignored },
@@ -735,7 +740,7 @@ TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
         { "name-read-again.state",                          ignored },
         { "name-read-again-with-references.state",          ignored },
         { "slowest-kept-by-the-fuzzers.state",              ignored },
-        { "hex-reference-closed-in-value.state",            90.0f },
+        { "hex-reference-closed-in-value.state",            restored },
 
         // document types, comments and processing instructions
         { "hex-reference-in-entity-text.state",             ignored },
@@ -754,7 +759,7 @@ TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
         { "nesting-of-some-depth.state",                    ignored },
         { "unclosed-tag-under-nesting-near-the-end.state",  ignored },
         { "save-would-open-too-many-elements.state",        ignored },
-        { "save-opening-almost-too-many-elements.state",    90.0f },
+        { "save-opening-almost-too-many-elements.state",    restored },
         { "escapes-in-unknown-attribute.state",             ignored },
         { "base64-block-of-negative-size.state",            ignored },
         { "base64-block-of-mangled-size.state",             ignored },
@@ -763,10 +768,10 @@ TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
         { "base64-block-size-beyond-int.state",             ignored },
         { "base64-block-beyond-the-text.state",             ignored },
         { "base64-block-repeated-with-negative-size.state", ignored },
-        { "base64-block-as-written.state",                  90.0f },
+        { "base64-block-as-written.state",                  restored },
 
         // cut off in the closing tag, read as the framework reads it
-        { "cut-off-in-closing-tag.state",                   90.0f },
+        { "cut-off-in-closing-tag.state",                   restored },
     };
 
     const juce::File folder (TAMSEL_STATE_REGRESSIONS_DIR);
@@ -775,30 +780,28 @@ TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
         SCOPED_TRACE (c.file);
         juce::MemoryBlock blob;
         ASSERT_TRUE (folder.getChildFile (c.file).loadFileAsData (blob));
+        expectTakenOrIgnored (blob, c.taken);
+    }
+}
 
-        CountingProcessor processor;
-        setParameter (processor, ParameterIDs::angle, 200.0f);
-        setParameter (processor, ParameterIDs::vol, 12.0f);
-        const auto valuesBefore = rawValues (processor);
-        const auto stateBefore = saveState (processor);
-        processor.changes = 0;
+// The restore keeps room in the state it would save for every parameter's value to take the
+// longest text that the parameter tree writes: no value, wherever its parameter stands, is longer.
+TEST (State, EveryValueTextThatTheParameterTreeWritesFitsTheRoomKeptForIt)
+{
+    TamselAudioProcessor processor;
+    std::vector<float> positions { 1.0e-7f, 0.0123456789f, 0.3333333f, 0.9999999f };
+    for (int step = 0; step <= 1000; ++step)
+        positions.push_back ((float) step / 1000.0f);
 
-        restoreState (processor, blob);
+    for (const auto position : positions)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (position);
 
-        if (c.angle == ignored)
-        {
-            EXPECT_EQ (processor.changes, 0);
-            EXPECT_EQ (rawValues (processor), valuesBefore);
-            EXPECT_EQ (saveState (processor), stateBefore);
-        }
-        else
-        {
-            EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::angle), c.angle);
-            EXPECT_FLOAT_EQ (rawValue (processor, ParameterIDs::vol), 12.0f);
-
-            TamselAudioProcessor another;
-            restoreState (another, saveState (processor));
-            EXPECT_EQ (rawValues (another), rawValues (processor));
-        }
+        const auto saved = juce::parseXML (xmlTextOf (saveState (processor)));
+        ASSERT_NE (saved, nullptr);
+        for (auto* child : saved->getChildIterator())
+            EXPECT_LE (child->getStringAttribute ("value").length(), longestValueText)
+                << child->getStringAttribute ("id") << " at " << position << ": " << child->getStringAttribute ("value");
     }
 }

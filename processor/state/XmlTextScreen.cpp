@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-// What the limits bound. Within the shape the reader reads each character a fixed number of times,
-// with four exceptions; the value tree and the restore add three more costs that grow faster than
-// the text. S is the text's size, and each bound is a product of the limits in the header:
+// What the limits bound. Within the shape the reader reads each character a fixed number of times
+// but in three places, and the value tree, the writer and the restore add three costs that grow
+// faster than the text. S is the text's size; each bound is a product of the limits in the header:
 // - Every tag and attribute name is looked up in the framework's global string pool, a sorted
 //   array: a binary search, then an insertion that moves the array for a new name. The pool keeps
 //   names for 30 s, so a text adds at most maximumDifferentNames to what the next texts move.
@@ -16,12 +16,14 @@
 //   at every reference: at most maximumReferences copies of at most S bytes.
 // - A closing tag that the text ends in is searched to its end once for each open level: at most
 //   maximumDepth searches over its name.
-// - The value tree tells every element's subtree of each new parent as it builds the tree: at
-//   most maximumElements × maximumDepth calls.
-// - Writing a tree's attributes back as XML, and the restore's rebuild of a parameter's element
-//   with a repeated attribute, search the element's attributes once per attribute: at most
+// - The value tree tells every element's subtree of each new parent as it builds the tree, and
+//   again as it takes it down: at most maximumElements × maximumDepth calls each time.
+// - Writing a tree's attributes as XML, and the restore's rebuild of a parameter's element with a
+//   repeated attribute, look every attribute up among the element's: at most
 //   maximumAttributesPerElement steps per attribute.
 // - The value tree allocates each base64 block: together at most S bytes.
+// The scan itself is one pass: a name costs at most seven comparisons with names found before it
+// (a binary search among at most 64), and each new name's insertion moves at most 64.
 namespace XmlTextScreen
 {
 namespace
@@ -96,6 +98,17 @@ namespace
             return true;
         }
 
+        // The character c next, or the text's end.
+        Step expect (Character c) noexcept
+        {
+            if (atEnd())
+                return Step::textEnds;
+            if (at() != c)
+                return Step::outside;
+            ++position;
+            return Step::goOn;
+        }
+
         bool skipWhitespace() noexcept
         {
             const auto start = position;
@@ -107,13 +120,9 @@ namespace
         // "<?xml", whitespace or '?', and everything up to the first "?>".
         Step declaration() noexcept
         {
-            for (const char* expected = "<?xml"; *expected != 0; ++expected, ++position)
-            {
-                if (atEnd())
-                    return Step::textEnds;
-                if (at() != (Character) *expected)
-                    return Step::outside;
-            }
+            for (const char* expected = "<?xml"; *expected != 0; ++expected)
+                if (const auto step = expect ((Character) *expected); step != Step::goOn)
+                    return step;
 
             if (! atEnd() && ! isWhitespace (at()) && at() != '?')
                 return Step::outside;
@@ -206,12 +215,7 @@ namespace
                 if (at() == '/')
                 {
                     ++position;
-                    if (atEnd())
-                        return Step::textEnds;
-                    if (at() != '>')
-                        return Step::outside;
-                    ++position;
-                    return Step::goOn;
+                    return expect ('>');
                 }
 
                 if (! spaced || ! isNameCharacter (at()) || ++attributes > maximumAttributesPerElement)
@@ -238,11 +242,8 @@ namespace
                 return Step::outside;
 
             skipWhitespace();
-            if (atEnd())
-                return Step::textEnds;
-            if (at() != '=')
-                return Step::outside;
-            ++position;
+            if (const auto step = expect ('='); step != Step::goOn)
+                return step;
 
             skipWhitespace();
             if (atEnd())
@@ -300,12 +301,7 @@ namespace
             while (! atEnd() && isNameCharacter (at()))
                 ++position;
             skipWhitespace();
-            if (atEnd())
-                return Step::textEnds;
-            if (at() != '>')
-                return Step::outside;
-            ++position;
-            return Step::goOn;
+            return expect ('>');
         }
 
         // A predefined or character reference, whole: one cut short is outside the shape, as the

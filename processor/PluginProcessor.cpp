@@ -256,18 +256,17 @@ void TamselAudioProcessor::setStateInformation (const void* data, int sizeInByte
     apvts.replaceState (restoredState);
 }
 
-// A parameter's child whose "id" or "value" appears twice would bind with the first and be saved
-// with the last, so that the saved state restores differently; only the first is kept. Names are
-// pooled, so each name's text is one address: a child without a repeat costs one pass. A child
-// with one is rebuilt through the framework's property set, which looks each name up among the
-// child's properties: at most 64 of them (XmlTextScreen::maximumAttributesPerElement).
+// The framework writes one attribute of each name, in the first one's place with the last one's
+// value. A child of the root that repeats an attribute would so be read one way and saved another,
+// and its saved state restore differently: a parameter's repeated "value", or an "id" whose last
+// occurrence names a parameter, unlike its first. Only the first of each is kept. Names are pooled,
+// so each name's text is one address: a child without a repeat costs one pass. A child with one
+// is rebuilt through the framework's property set, which looks each name up among the child's
+// properties: at most 64 of them (XmlTextScreen::maximumAttributesPerElement).
 void TamselAudioProcessor::keepFirstOfRepeatedAttributes (juce::ValueTree& restoredState) const
 {
     for (auto child : restoredState)
     {
-        if (apvts.getParameter (child.getProperty (idProperty).toString()) == nullptr)
-            continue;
-
         std::unordered_set<const void*> names;
         std::vector<std::pair<juce::Identifier, juce::var>> firstOfEach;
         for (int i = 0; i < child.getNumProperties(); ++i)

@@ -329,6 +329,8 @@ TEST (State, SavedStateRestoresWhatWasRestored)
     const Case cases[] {
         { "repeated value", "<PARAMETERS><PARAM id=\"angle\" value=\"90\" value=\"10\"/></PARAMETERS>", 90.0f },
         { "repeated id",    "<PARAMETERS><PARAM id=\"angle\" id=\"vol\" value=\"90\"/></PARAMETERS>", 90.0f },
+        { "repeated id naming a parameter last",
+                            "<PARAMETERS><PARAM id=\"angle\" value=\"90\"/><X id=\"x\" id=\"angle\" value=\"10\"/></PARAMETERS>", 90.0f },
         { "malformed byte", "<PARAMETERS><PARAM id=\"vol\" value=\"12.3\xb4\"/><PARAM id=\"angle\" value=\"9\xb4" "0\"/></PARAMETERS>", -1.0f },
     };
 

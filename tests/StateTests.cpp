@@ -603,6 +603,12 @@ TEST (State, TextsAreTakenOnlyInTheWritersShapeWithinTheLimits)
         { "257 '>' saved as '&gt;'",                          documentWith ("<X a=\"" + repeated (">", (size_t) referencesPast) + "\"/>"), false },
         { "256 characters beyond ASCII saved as references", documentWith ("<X a=\"" + repeated ("\xc3\xa9", (size_t) references) + "\"/>"), true },
         { "257 characters beyond ASCII saved as references", documentWith ("<X a=\"" + repeated ("\xc3\xa9", (size_t) referencesPast) + "\"/>"), false },
+        { "a value saved with two references, and 254 characters saved as references",
+                                                             StateTexts::declaration + "<PARAMETERS>" + parameterElements ("90\t\t")
+                                                                 + "<X a=\"" + repeated ("\x01", (size_t) references - 2) + "\"/></PARAMETERS>", true },
+        { "a value saved with two references, and 255 characters saved as references",
+                                                             StateTexts::declaration + "<PARAMETERS>" + parameterElements ("90\t\t")
+                                                                 + "<X a=\"" + repeated ("\x01", (size_t) referencesPast - 2) + "\"/></PARAMETERS>", false },
         { "naming one parameter, saved with all ten in 1,000 elements",
                                                              onlyAngleAnd (emptyElements ("b", elements - elementsOfTheParameters)), true },
         { "naming one parameter, saved with all ten in 1,001 elements",
@@ -771,6 +777,10 @@ TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
         { "base64-block-beyond-the-text.state",             ignored },
         { "base64-block-repeated-with-negative-size.state", ignored },
         { "base64-block-as-written.state",                  restored },
+
+        // a parameter's value whose references the save keeps, and with them past the limit (found
+        // by the state text fuzzer)
+        { "value-references-kept-in-the-save.state",        ignored },
 
         // cut off in the closing tag, read as the framework reads it
         { "cut-off-in-closing-tag.state",                   restored },

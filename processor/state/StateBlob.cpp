@@ -78,14 +78,17 @@ bool savedStateIsTaken (const juce::ValueTree& state)
         return false;
 
     // Whenever a parameter changes, the parameter tree writes its value into the last child that
-    // names it; any of them may be that child.
-    const auto longestValue = juce::String::repeatedString ("0", longestValueText);
+    // names it; any of them may be that child. Its value is lengthened to the longest that the
+    // tree writes, and keeps its own references, which the tree's would replace.
     for (auto* child : xml->getChildIterator())
     {
         if (! namesAParameter (child->getStringAttribute ("id")))
             continue;
-        if (! child->hasAttribute ("value") || writtenBytes (child->getStringAttribute ("value")) < longestValueText)
-            child->setAttribute ("value", longestValue);
+
+        const auto value = child->getStringAttribute ("value");
+        const auto missingBytes = longestValueText - writtenBytes (value);
+        if (! child->hasAttribute ("value") || missingBytes > 0)
+            child->setAttribute ("value", value + juce::String::repeatedString ("0", juce::jmax (0, missingBytes)));
     }
 
     juce::MemoryBlock saved;

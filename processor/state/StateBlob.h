@@ -14,8 +14,8 @@
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
 
 // Whether a restore takes the state saved from this tree, now and after any change of the
-// parameters: the tree written as getStateInformation writes it, with every child that names a
-// parameter given a "value" as long as any that the parameter tree writes (unless its own is
+// parameters: the tree written as getStateInformation writes it, with the "value" of every child
+// that names a parameter lengthened to the longest that the parameter tree writes (unless it is
 // longer), must be within XmlTextScreen's shape and limits.
 bool savedStateIsTaken (const juce::ValueTree& state);
 

@@ -747,7 +747,6 @@ TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
         { "references-before-one-semicolon.state",          ignored },
         { "name-read-again.state",                          ignored },
         { "name-read-again-with-references.state",          ignored },
-        { "slowest-kept-by-the-fuzzers.state",              ignored },
         { "hex-reference-closed-in-value.state",            restored },
 
         // document types, comments and processing instructions
@@ -767,6 +766,7 @@ TEST (State, DamagedStatesKeptWithTheFuzzersInputsAreIgnoredOrRestore)
         { "nesting-of-some-depth.state",                    ignored },
         { "unclosed-tag-under-nesting-near-the-end.state",  ignored },
         { "save-would-open-too-many-elements.state",        ignored },
+        { "slowest-kept-by-the-fuzzers.state",              ignored },
         { "save-opening-almost-too-many-elements.state",    restored },
         { "escapes-in-unknown-attribute.state",             ignored },
         { "base64-block-of-negative-size.state",            ignored },

@@ -2,7 +2,8 @@
 // project: setStateInformation on a processor, repeated, and prints the slowest files with the
 // time of one restore (the median of the repeats) and whether it changed the state that the
 // processor saves (one that is ignored leaves it as it was). Used on what the state fuzzers keep,
-// built without sanitizers, to find the costliest input that they reached.
+// built without sanitizers, to find the costliest input that they reached. Like the fuzzers, it
+// tries each file as given and with its length field made to cover the rest of the file.
 //   TamselStateRestoreTimer [--repeats N] [--top N] <folder or file>...
 
 #include "processor/PluginProcessor.h"
@@ -87,7 +88,15 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "cannot read %s\n", file.getFullPathName().toRawUTF8());
             return 1;
         }
-        timings.push_back (timeRestore (file, blob, repeats));
+        auto timing = timeRestore (file, blob, repeats);
+        if (blob.getSize() > 8)
+        {
+            const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (blob.getSize() - 8));
+            blob.copyFrom (&length, 4, sizeof (length));
+            if (auto whole = timeRestore (file, blob, repeats); whole.milliseconds > timing.milliseconds)
+                timing = whole;
+        }
+        timings.push_back (timing);
     }
 
     std::sort (timings.begin(), timings.end(), [] (const Timing& a, const Timing& b) { return a.milliseconds > b.milliseconds; });

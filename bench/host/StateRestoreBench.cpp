@@ -3,7 +3,7 @@
 // the instance saved itself: for each damaged state kept in tests/fuzz/regressions/state, each
 // damaged text that once froze a host, took gigabytes or lost values, and the costliest text
 // within the restore's limits for each cost that grows faster than the text (tests/StateTexts.h).
-// "peak_MB" is how far the process's peak resident memory rose above where it stood before.
+// "peak_MB" is how far one restore raised the process's peak resident memory above where it stood.
 // TAMSEL_VST3_BUNDLE in the environment names another bundle than the one this build made.
 
 #include "PluginInstance.h"
@@ -73,9 +73,11 @@ namespace
         {
             resetPeakMemory();
             const auto residentBefore = statusKilobytes ("VmRSS:");
+            instance.loadState (bytes);
+            state.counters["peak_MB"] = (double) (statusKilobytes ("VmHWM:") - residentBefore) / 1024.0;
+
             for (auto _ : state)
                 benchmark::DoNotOptimize (instance.loadState (bytes));
-            state.counters["peak_MB"] = (double) (statusKilobytes ("VmHWM:") - residentBefore) / 1024.0;
             state.SetLabel (std::to_string (size) + " bytes");
         })->Unit (benchmark::kMillisecond);
     }

@@ -237,7 +237,7 @@ namespace
             const auto nameEnd = position;
 
             constexpr size_t prefixLength = 7;
-            const bool isBlock = startsWith (nameStart, "base64:") && nameEnd - nameStart >= prefixLength;
+            const bool isBlock = startsWith (nameStart, "base64:");
             if (! addName (nameStart, nameEnd) || (isBlock && nameEnd - nameStart > prefixLength && ! addName (nameStart + prefixLength, nameEnd)))
                 return Step::outside;
 

@@ -9,13 +9,14 @@
 // else is ignored as damaged, as a text that is not XML at all is.
 //
 // The shape: an optional XML declaration ("<?xml" up to the first "?>"), then one element with its
-// attributes in single or double quotes, child elements, text and whitespace (space, tab, CR, LF).
-// References are the five predefined ones (&amp; &lt; &gt; &quot; &apos;) and character
-// references (&#65; &#x41;) closed by ';' within the reader's digits (12 decimal, 8 hexadecimal)
-// that stand for a character other than zero. Names are ASCII letters, digits and "_-:.". There
-// are no document types, entities, comments, CDATA sections or further processing instructions.
-// Characters are Unicode scalar values. A text that stops anywhere, but inside a reference, still
-// has the shape: a state cut off before its end is read as the reader reads it.
+// attributes (each after whitespace, in single or double quotes), child elements, text and
+// whitespace (space, tab, CR, LF). References are the five predefined ones (&amp; &lt; &gt; &quot;
+// &apos;) and character references (&#65; &#x41;) closed by ';' within the reader's digits (12
+// decimal, 8 hexadecimal) that stand for a Unicode scalar value other than zero. Names are ASCII
+// letters, digits and "_-:.". There are no document types, entities, comments, CDATA sections or
+// further processing instructions. Characters are Unicode scalar values. A text that stops
+// anywhere, but inside a reference, still has the shape: a state cut off before its end is read
+// as the reader reads it.
 //
 // Within the shape, the limits bound every cost of the reader, the value tree and the restore
 // that grows faster than the text (each limit's cost is in the closing comment of the .cpp file).

@@ -141,8 +141,8 @@ namespace StateTexts
         return texts;
     }
 
-    // Names of the same length and a long common start, new for each seed: every comparison in the
-    // framework's sorted string pool runs to the end of the names.
+    // Names with a long common start, new for each seed: every comparison in the framework's sorted
+    // string pool runs past the start.
     inline std::string longName (int seed, int index)
     {
         return std::string (120, 'n') + "_" + std::to_string (seed) + "_" + std::to_string (index);

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
 // The parameter IDs name each parameter everywhere: the parameter tree, the engine copy, the
 // editor's bindings and the saved state. The display names only name them in the layout.
 namespace ParameterIDs
@@ -16,6 +18,11 @@ namespace ParameterIDs
     extern const juce::String input;
     extern const juce::String mix;
     extern const juce::String output;
+
+    // The ten in layout order.
+    inline constexpr std::array<const juce::String*, 10> inLayoutOrder {
+        &angle, &speedBpm, &speedFree, &speedSync, &vol, &pitch, &verb, &input, &mix, &output
+    };
 }
 
 namespace ParameterNames

@@ -10,13 +10,6 @@
 
 namespace
 {
-    // The ten IDs in layout order: listener registration and removal go through them in this order.
-    const juce::String* const parameterIDsInLayoutOrder[] {
-        &ParameterIDs::angle, &ParameterIDs::speedBpm, &ParameterIDs::speedFree, &ParameterIDs::speedSync,
-        &ParameterIDs::vol,   &ParameterIDs::pitch,    &ParameterIDs::verb,      &ParameterIDs::input,
-        &ParameterIDs::mix,   &ParameterIDs::output
-    };
-
     constexpr double tempoWithoutHost = 120.0;
     const juce::Identifier stateType { "PARAMETERS" };
     const juce::Identifier parameterType { "PARAM" };
@@ -98,13 +91,13 @@ TamselAudioProcessor::TamselAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, stateType, createParameterLayout())
 {
-    for (auto* id : parameterIDsInLayoutOrder)
+    for (auto* id : ParameterIDs::inLayoutOrder)
         apvts.addParameterListener (*id, this);
 }
 
 TamselAudioProcessor::~TamselAudioProcessor()
 {
-    for (auto* id : parameterIDsInLayoutOrder)
+    for (auto* id : ParameterIDs::inLayoutOrder)
         apvts.removeParameterListener (*id, this);
 }
 
@@ -320,7 +313,7 @@ void TamselAudioProcessor::readRestoredValues (juce::ValueTree& restoredState) c
 void TamselAudioProcessor::keepValuesOfParametersNotNamed (juce::ValueTree& restoredState) const
 {
     juce::StringArray unnamedIDs;
-    for (auto* id : parameterIDsInLayoutOrder)
+    for (auto* id : ParameterIDs::inLayoutOrder)
         if (! restoredState.getChildWithProperty (idProperty, *id).isValid())
             unnamedIDs.add (*id);
 

@@ -14,9 +14,7 @@ TEST (ProcessorParameters, NotANumberFromTheHostLeavesTheEngineAsItWas)
     TestPlayHead playHead;
     playHead.playing = true;
 
-    for (auto* id : { &ParameterIDs::angle, &ParameterIDs::speedBpm, &ParameterIDs::speedFree,
-                      &ParameterIDs::speedSync, &ParameterIDs::vol, &ParameterIDs::pitch,
-                      &ParameterIDs::verb, &ParameterIDs::input, &ParameterIDs::mix, &ParameterIDs::output })
+    for (auto* id : ParameterIDs::inLayoutOrder)
     {
         SCOPED_TRACE (id->toStdString());
         TamselAudioProcessor fresh;

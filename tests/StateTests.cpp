@@ -37,17 +37,11 @@ namespace
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
     }
 
-    // The framework's XML block around a text: magic, little-endian length, the text, a zero byte.
+    // The framework's XML block around a text.
     juce::MemoryBlock blobOf (const std::string& xmlBytes)
     {
-        juce::MemoryBlock blob;
-        juce::MemoryOutputStream out (blob, false);
-        out.write ("VC2!", 4);
-        out.writeInt ((int) xmlBytes.size());
-        out.write (xmlBytes.data(), xmlBytes.size());
-        out.writeByte (0);
-        out.flush();
-        return blob;
+        const auto block = StateTexts::blockOf (xmlBytes);
+        return { block.data(), block.size() };
     }
 
     juce::MemoryBlock blobOf (const juce::String& xmlText) { return blobOf (xmlText.toStdString()); }
@@ -56,9 +50,7 @@ namespace
     std::vector<float> rawValues (const TamselAudioProcessor& processor)
     {
         std::vector<float> values;
-        for (auto* id : { &ParameterIDs::angle, &ParameterIDs::speedBpm, &ParameterIDs::speedFree, &ParameterIDs::speedSync,
-                          &ParameterIDs::vol, &ParameterIDs::pitch, &ParameterIDs::verb, &ParameterIDs::input,
-                          &ParameterIDs::mix, &ParameterIDs::output })
+        for (auto* id : ParameterIDs::inLayoutOrder)
             values.push_back (rawValue (processor, *id));
         return values;
     }

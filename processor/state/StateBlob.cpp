@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -43,12 +44,8 @@ namespace
 
     bool namesAParameter (const juce::String& id)
     {
-        for (auto* parameterID : { &ParameterIDs::angle, &ParameterIDs::speedBpm, &ParameterIDs::speedFree, &ParameterIDs::speedSync,
-                                   &ParameterIDs::vol,   &ParameterIDs::pitch,    &ParameterIDs::verb,      &ParameterIDs::input,
-                                   &ParameterIDs::mix,   &ParameterIDs::output })
-            if (id == *parameterID)
-                return true;
-        return false;
+        return std::any_of (ParameterIDs::inLayoutOrder.begin(), ParameterIDs::inLayoutOrder.end(),
+                            [&id] (const juce::String* parameterID) { return id == *parameterID; });
     }
 
     // The bytes that the framework's XML writer writes for an attribute value, escapes included.

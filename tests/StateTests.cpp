@@ -487,8 +487,7 @@ namespace
 // now or once its parameters have changed, is taken too.
 TEST (State, TextsAreTakenOnlyInTheWritersShapeWithinTheLimits)
 {
-    using Screen = std::pair<int, int>;
-    const auto atAndPast = [] (int limit) { return Screen { limit, limit + 1 }; };
+    const auto atAndPast = [] (int limit) { return std::pair { limit, limit + 1 }; };
     const auto [bytes, bytesPast] = atAndPast (XmlTextScreen::maximumTextBytes);
     const auto [depth, depthPast] = atAndPast (XmlTextScreen::maximumDepth);
     const auto [elements, elementsPast] = atAndPast (XmlTextScreen::maximumElements);
@@ -506,18 +505,8 @@ TEST (State, TextsAreTakenOnlyInTheWritersShapeWithinTheLimits)
     // values but the angle's are written as long as the parameter tree writes any.
     const auto stateOfBytesWithAngle = [] (std::size_t size, const std::string& angle)
     {
-        const auto longest = [] (const std::string& value) { return value + std::string ((size_t) longestValueText - value.size(), '0'); };
-        std::string children;
-        const std::pair<const char*, std::string> values[] {
-            { "angle", angle }, { "input", longest ("0.") }, { "mix", longest ("100.") }, { "output", longest ("0.") },
-            { "pitch", longest ("50.") }, { "speedBpm", longest ("16.") }, { "speedFree", longest ("1000.") },
-            { "speedSync", longest ("1.") }, { "verb", longest ("50.") }, { "vol", longest ("50.") },
-        };
-        for (const auto& [id, value] : values)
-            children += std::string ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
-
         const auto head = StateTexts::declaration + "<PARAMETERS pad=\"";
-        const auto tail = "\">" + children + "</PARAMETERS>";
+        const auto tail = "\">" + parameterElements (angle, (size_t) longestValueText) + "</PARAMETERS>";
         return head + std::string (size - head.size() - tail.size(), 'x') + tail;
     };
     const auto longestAngle = "90." + std::string ((size_t) longestValueText - 3, '0');

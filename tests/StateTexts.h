@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace StateTexts
@@ -34,14 +35,23 @@ namespace StateTexts
 
     inline const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
-    // The ten parameters at their defaults but for the angle, as the plug-in saves them.
-    inline std::string parameterElements (const std::string& angle = "90")
+    // The ten parameters at their defaults but for the angle, as the plug-in saves them. Given a
+    // length, the values but the angle's are written with trailing zeros to it.
+    inline std::string parameterElements (const std::string& angle = "90", std::size_t lengthOfTheOthers = 0)
     {
-        return "<PARAM id=\"angle\" value=\"" + angle + "\"/><PARAM id=\"input\" value=\"0.0\"/>"
-               "<PARAM id=\"mix\" value=\"100.0\"/><PARAM id=\"output\" value=\"0.0\"/>"
-               "<PARAM id=\"pitch\" value=\"50.0\"/><PARAM id=\"speedBpm\" value=\"16.0\"/>"
-               "<PARAM id=\"speedFree\" value=\"1000.0\"/><PARAM id=\"speedSync\" value=\"1.0\"/>"
-               "<PARAM id=\"verb\" value=\"50.0\"/><PARAM id=\"vol\" value=\"50.0\"/>";
+        const std::pair<const char*, std::string> values[] {
+            { "angle", angle }, { "input", "0.0" }, { "mix", "100.0" }, { "output", "0.0" }, { "pitch", "50.0" },
+            { "speedBpm", "16.0" }, { "speedFree", "1000.0" }, { "speedSync", "1.0" }, { "verb", "50.0" }, { "vol", "50.0" },
+        };
+
+        std::string elements;
+        for (auto [id, value] : values)
+        {
+            if (std::string (id) != "angle" && value.size() < lengthOfTheOthers)
+                value.append (lengthOfTheOthers - value.size(), '0');
+            elements += std::string ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
+        }
+        return elements;
     }
 
     inline std::string repeated (const std::string& piece, std::size_t times)

@@ -85,10 +85,11 @@ fuzz() {
 
 # The fuzzers side by side, one core each. The state fuzzers allow 2 s a run: a restore that takes
 # longer is a finding. Their inputs range from quick saved states to damaged texts near the most
-# work a restore takes on; mutating the quick ones more often gives several times the runs.
+# work a restore takes on; mutating the quick ones more often gives several times the runs. Their
+# inputs may grow past the 16 KiB that a restore takes, where the costliest texts lie.
 fuzz_all() {
   echo "== fuzzers: ${fuzz_seconds} s each"
-  local state_options=(-entropic_scale_per_exec_time=1)
+  local state_options=(-entropic_scale_per_exec_time=1 -max_len=20480)
   fuzz State state 2 "${state_options[@]}" & local state=$!
   fuzz StateText state 2 "${state_options[@]}" & local text=$!
   fuzz Process process 10 & local process=$!

@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 #include "processor/PluginProcessor.h"
+#include "tests/StateTexts.h"
 
 namespace
 {
@@ -124,6 +125,13 @@ std::vector<FuzzSeed> makeFuzzSeeds()
         "  <PARAM id='angle' value=\"&#x39;&#48;\" note=\"&amp;&lt;&gt;&quot;&apos;&#13;&#10;\"/>\r\n"
         "  <![CDATA[<PARAM id=\"vol\"/>]]>text &amp; more&<PARAM id=\"mix\" value=\"5\"/>;\r\n"
         "</PARAMETERS>") });
+
+    // The costliest texts that a restore still takes, one for each limit, to mutate from there.
+    for (const auto& costly : StateTexts::costliestStateTexts())
+    {
+        const auto block = StateTexts::blockOf (costly.text);
+        seeds.push_back ({ "costliest-" + costly.name, juce::MemoryBlock (block.data(), block.size()) });
+    }
 
     auto truncated = defaultState;
     truncated.setSize (defaultState.getSize() / 2);

@@ -9,6 +9,7 @@
 // Each input is tried as given and with its length field made to cover the rest of the input.
 
 #include "tests/fuzz/FuzzTarget.h"
+#include "processor/ParameterIDs.h"
 #include "processor/state/StateBlob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,8 +63,8 @@ namespace
         if (! restoreOfSaved (*written)->isEquivalentTo (written.get(), false))
             fail ("a state written by the framework reads back to another", blobOf (*written));
 
-        for (auto* id : { "angle", "speedBpm", "speedFree", "speedSync", "vol", "pitch", "verb", "input", "mix", "output" })
-            if (auto* child = written->getChildByAttribute ("id", id))
+        for (auto* id : ParameterIDs::inLayoutOrder)
+            if (auto* child = written->getChildByAttribute ("id", *id))
                 child->setAttribute ("value", longValueText);
         restoreOfSaved (*written);
     }

@@ -68,7 +68,7 @@ namespace
         return ids.joinIntoString (",");
     }
 
-    const char* const declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    using StateTexts::declaration;
 }
 
 TEST (State, NewInstanceSavesTheParametersAsOneLineOfXmlInAscendingIdOrder)

@@ -7,11 +7,13 @@
 //   TamselStateRestoreTimer [--repeats N] [--top N] <folder or file>...
 
 #include "processor/PluginProcessor.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ namespace
         return blob;
     }
 
-    Timing timeRestore (const juce::File& file, const juce::MemoryBlock& blob, int repeats)
+    Timing timeRestore (const juce::File& file, const void* data, size_t size, int repeats)
     {
         std::vector<double> times;
         bool changed = false;
@@ -41,18 +43,18 @@ namespace
             TamselAudioProcessor processor;
             const auto before = savedState (processor);
             const auto start = std::chrono::steady_clock::now();
-            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+            processor.setStateInformation (data, (int) size);
             times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
             changed = savedState (processor) != before;
         }
         std::nth_element (times.begin(), times.begin() + (std::ptrdiff_t) times.size() / 2, times.end());
-        return { file, blob.getSize(), times[times.size() / 2], changed };
+        return { file, size, times[times.size() / 2], changed };
     }
 }
 
 int main (int argc, char** argv)
 {
-    setenv ("DISPLAY", ":-1", 1); // nothing is drawn
+    useNoDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
 
     int repeats = 5, top = 10;
@@ -88,15 +90,14 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "cannot read %s\n", file.getFullPathName().toRawUTF8());
             return 1;
         }
-        auto timing = timeRestore (file, blob, repeats);
-        if (blob.getSize() > 8)
+        std::optional<Timing> slowest;
+        checkAsGivenAndWhole (static_cast<const uint8_t*> (blob.getData()), blob.getSize(), [&] (const uint8_t* data, size_t size)
         {
-            const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (blob.getSize() - 8));
-            blob.copyFrom (&length, 4, sizeof (length));
-            if (auto whole = timeRestore (file, blob, repeats); whole.milliseconds > timing.milliseconds)
-                timing = whole;
-        }
-        timings.push_back (timing);
+            if (auto timing = timeRestore (file, data, size, repeats); ! slowest || timing.milliseconds > slowest->milliseconds)
+                slowest = timing;
+        });
+        if (slowest)
+            timings.push_back (*slowest);
     }
 
     std::sort (timings.begin(), timings.end(), [] (const Timing& a, const Timing& b) { return a.milliseconds > b.milliseconds; });

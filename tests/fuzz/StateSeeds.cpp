@@ -19,15 +19,11 @@ namespace
         return blobOf (*xml);
     }
 
-    // The framework's block around a text that is not parsed here: magic, length, text, zero byte.
-    juce::MemoryBlock blobOfText (const juce::String& text)
+    // The framework's block around a text that is not parsed here.
+    juce::MemoryBlock blobOfText (const std::string& text)
     {
-        juce::MemoryOutputStream blob;
-        blob.writeInt (0x21324356); // "VC2!"
-        blob.writeInt ((int) text.getNumBytesAsUTF8());
-        blob << text;
-        blob.writeByte (0);
-        return blob.getMemoryBlock();
+        const auto block = StateTexts::blockOf (text);
+        return { block.data(), block.size() };
     }
 
     juce::MemoryBlock savedState (TamselAudioProcessor& processor)
@@ -111,7 +107,7 @@ std::vector<FuzzSeed> makeFuzzSeeds()
         for (int level = 0; level < 100000; ++level)
             deep << "</a>";
         deep << "</PARAMETERS>";
-        seeds.push_back ({ "deeply-nested", blobOfText (deep.toString()) });
+        seeds.push_back ({ "deeply-nested", blobOfText (deep.toString().toStdString()) });
     }
 
     // XML's wider grammar, as a tampered project may hold it: a document type with entities,
@@ -128,10 +124,7 @@ std::vector<FuzzSeed> makeFuzzSeeds()
 
     // The costliest texts that a restore still takes, one for each limit, to mutate from there.
     for (const auto& costly : StateTexts::costliestStateTexts())
-    {
-        const auto block = StateTexts::blockOf (costly.text);
-        seeds.push_back ({ "costliest-" + costly.name, juce::MemoryBlock (block.data(), block.size()) });
-    }
+        seeds.push_back ({ "costliest-" + costly.name, blobOfText (costly.text) });
 
     auto truncated = defaultState;
     truncated.setSize (defaultState.getSize() / 2);
